@@ -15,6 +15,9 @@ function(hv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# Every test runs headless and silent, and finds the assets of this checkout.
+set(HV_TEST_ENV "HV_ASSETS=${PROJECT_SOURCE_DIR}/assets\\;SDL_VIDEODRIVER=offscreen\\;SDL_AUDIODRIVER=dummy")
+
 # hv_test(name SOURCES a.cpp ... DEPS lib ...): a GoogleTest program registered with CTest.
 # Tests run from a fresh temporary directory and find the assets through HV_ASSETS.
 function(hv_test name)
@@ -26,7 +29,7 @@ function(hv_test name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "HV_ASSETS=${PROJECT_SOURCE_DIR}/assets;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "${HV_TEST_ENV}")
 endfunction()
 
 # hv_bench(name SOURCES a.cpp ... DEPS lib ...): a Google Benchmark program run by bench.sh.

@@ -1,0 +1,111 @@
+#pragma once
+// Text labels rendered with SDL2_ttf.
+//
+// Text is UTF-8 with '\n' line breaks. A font name that is an existing asset ("fonts/x.ttf") is
+// used first; every glyph it lacks, and every glyph of a label whose font name is not an asset,
+// comes from the system chain: Noto Sans CJK (its Korean face) and then DejaVu Sans, picked per
+// glyph, so one line may mix Hangul, Chinese, Cyrillic and Latin letters. A font name containing
+// "bold" picks the bold faces.
+//
+// The text is rasterised white at the window's pixel scale (so it stays sharp on large windows)
+// and tinted at draw time: colour, opacity, shadow colour and outline colour never cause a new
+// rasterisation. Text, font, size, dimensions, alignment, outline width and the window scale do,
+// and only once, on the next draw or size query.
+#include <string>
+
+#include "engine/node.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+enum class TextHAlignment { Left, Center, Right };
+enum class TextVAlignment { Top, Center, Bottom };
+
+// What every text-showing node offers, so tools can read and set texts without knowing the kind.
+class LabelProtocol {
+ public:
+  virtual ~LabelProtocol() = default;
+  virtual void setString(const std::string& text) = 0;
+  virtual const std::string& getString() const = 0;
+  // Bitmap-digit labels are not translated or restyled by the screens.
+  virtual bool isBitmapFont() const { return false; }
+};
+
+class Label : public Node, public LabelProtocol {
+ public:
+  // dimensions: (0, 0) sizes the label to its text; a width wraps lines at that width; a height
+  // positions the text vertically inside it.
+  static RefPtr<Label> create(const std::string& text, const std::string& fontName,
+                              float fontSize, Size dimensions = Size(),
+                              TextHAlignment h = TextHAlignment::Left,
+                              TextVAlignment v = TextVAlignment::Top);
+  static RefPtr<Label> create();
+  ~Label() override;
+
+  void setString(const std::string& text) override;
+  const std::string& getString() const override { return text_; }
+
+  void setFontName(const std::string& name);
+  const std::string& getFontName() const { return fontName_; }
+  void setFontSize(float size);
+  float getFontSize() const { return fontSize_; }
+
+  void setDimensions(float width, float height);
+  Size getDimensions() const { return dimensions_; }
+  void setWidth(float w) { setDimensions(w, dimensions_.height); }  // wrap width
+  void setHorizontalAlignment(TextHAlignment a);
+  void setVerticalAlignment(TextVAlignment a);
+  TextHAlignment getHorizontalAlignment() const { return hAlign_; }
+  TextVAlignment getVerticalAlignment() const { return vAlign_; }
+
+  // Text colour, multiplied with the node colour (white by default).
+  void setTextColor(Color4B c) { textColor_ = c; }
+  Color4B getTextColor() const { return textColor_; }
+
+  // A copy of the text drawn behind it, offset in design units.
+  void enableShadow(Color4B color = Color4B(0, 0, 0, 255), Vec2 offset = Vec2(2, -2));
+  void disableShadow() { shadow_ = false; }
+  bool isShadowEnabled() const { return shadow_; }
+  // An outline around the glyphs, `width` design units wide.
+  void enableOutline(Color4B color, int width = 1);
+  void disableOutline();
+  bool isOutlineEnabled() const { return outlineWidth_ > 0; }
+
+  Size getContentSizeForText();  // same as getContentSize(), after laying the text out
+  void setContentSize(Size size) override;  // sets the dimensions (layouts size labels so)
+
+  void draw(Renderer& renderer, const AffineTransform& world) override;
+
+  // Label textures built since the start of the process (benchmarks check caching with it).
+  static uint64_t rasterizationCount();
+
+ protected:
+  Label() = default;
+
+ private:
+  void markDirty();
+  void rasterize(float pixelScale);
+  void ensureLaidOut();
+
+  std::string text_;
+  std::string fontName_;
+  float fontSize_ = 12;
+  Size dimensions_;
+  TextHAlignment hAlign_ = TextHAlignment::Left;
+  TextVAlignment vAlign_ = TextVAlignment::Top;
+  Color4B textColor_ = Color4B::WHITE;
+  bool shadow_ = false;
+  Color4B shadowColor_;
+  Vec2 shadowOffset_;
+  int outlineWidth_ = 0;
+  Color4B outlineColor_;
+
+  bool dirty_ = true;
+  float rasterScale_ = 0;          // pixel scale of the current textures
+  RefPtr<Texture2D> fill_;         // white glyphs
+  RefPtr<Texture2D> outline_;      // white outline glyphs (when enabled)
+  Vec2 textOrigin_;                // bottom-left of the texture inside the content box (design)
+  Size textSize_;                  // texture size in design units
+};
+
+}  // namespace engine

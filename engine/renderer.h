@@ -1,0 +1,108 @@
+#pragma once
+// Drawing through SDL_Renderer. Nodes hand over textured quads and solid rectangles in design
+// space; the renderer maps them onto the current target (y flipped once, here) and picks the
+// cheapest SDL call that draws the transform exactly:
+//   axis-aligned, no flip        -> SDL_RenderCopyF
+//   rotation and/or mirror       -> SDL_RenderCopyExF
+//   anything else (skew)         -> SDL_RenderGeometry
+// Quads entirely outside the target are skipped.
+#include <cstdint>
+#include <vector>
+
+#include "engine/geometry.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Texture2D;
+
+// Our textures hold straight (not premultiplied) alpha, so "premultiplied" blending as the art
+// tools name it looks the same as Normal here; it is kept as its own value so layouts and
+// effects can say what they mean.
+enum class BlendMode : uint8_t { Normal, Premultiplied, Additive, Multiply, Opaque };
+
+struct FrameStats {
+  int drawCalls = 0;       // SDL draw calls issued
+  int copies = 0;          // of which SDL_RenderCopyF
+  int copiesEx = 0;        // of which SDL_RenderCopyExF
+  int geometry = 0;        // of which SDL_RenderGeometry / filled rects
+  int culled = 0;          // quads skipped as outside the view
+  int nodesVisited = 0;
+  double pixels = 0;       // target pixels covered by the drawn quads
+  int labelRasterizations = 0;  // label textures rebuilt this frame
+};
+
+// How design space lands on the target: pixel = origin + design * scale, with y flipped.
+struct ViewMapping {
+  float scale = 1;
+  float originX = 0, originY = 0;   // pixel position of design (0, 0), measured from bottom-left
+  int targetWidth = 0, targetHeight = 0;
+};
+
+class Renderer {
+ public:
+  explicit Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
+  SDL_Renderer* sdl() const { return sdl_; }
+
+  // Starts a frame on the current target: clears it and resets the statistics.
+  void beginFrame(const ViewMapping& view, Color4B clear);
+  const ViewMapping& view() const { return view_; }
+  float viewScale() const { return view_.scale; }
+
+  // Draws texture pixels `src` (rows top-down, as stored) onto the local rectangle `quad` of a
+  // node whose node-to-world transform is `world`. `rotated` means the sheet holds the picture
+  // turned 90 degrees clockwise (src is then the unrotated size). Flips mirror inside the quad.
+  void drawTexture(Texture2D* tex, const Rect& src, bool rotated, const AffineTransform& world,
+                   const Rect& quad, Color4B color, BlendMode blend, bool flipX = false,
+                   bool flipY = false);
+  // Same with an SDL texture owned by the caller (labels, render targets).
+  void drawSdlTexture(SDL_Texture* tex, const Rect& src, bool rotated,
+                      const AffineTransform& world, const Rect& quad, Color4B color,
+                      BlendMode blend, bool flipX = false, bool flipY = false);
+  void drawSolidRect(const AffineTransform& world, const Rect& quad, Color4B color,
+                     BlendMode blend);
+
+  // Whether a local rectangle lands inside the current target at all.
+  bool isOnTarget(const AffineTransform& world, const Rect& quad) const;
+
+  // Clip to a design-space rectangle (already in world coordinates); nests by intersection.
+  void pushClipRect(const Rect& worldRect);
+  void popClipRect();
+  bool hasClip() const { return !clips_.empty(); }
+
+  // Redirects drawing into `target` (a render-target texture) whose pixel (0, 0) shows the
+  // current target's pixel (x, y) (top-left based); restore with popTarget.
+  void pushTarget(SDL_Texture* target, int x, int y, int width, int height);
+  void popTarget();
+
+  // Design-space world point to target pixel (top-left based) and back.
+  Vec2 worldToPixel(Vec2 p) const;
+  Vec2 pixelToWorld(Vec2 px) const;
+  Rect worldRectToPixels(const Rect& r) const;  // top-left based, floats
+
+  FrameStats& stats() { return stats_; }
+  const FrameStats& stats() const { return stats_; }
+
+  // Incremented whenever a renderer is created; textures uploaded for an older one re-upload.
+  static uint32_t generation();
+  static void bumpGeneration();
+
+ private:
+  struct Clip { float x0, y0, x1, y1; };  // pixels of the outermost target, top-left based
+  struct TargetFrame { SDL_Texture* texture; int x, y, w, h; };
+  void applyClip();
+  void blit(SDL_Texture* tex, const Rect& src, bool rotated, const AffineTransform& world,
+            const Rect& quad, Color4B color, BlendMode blend, bool flipX, bool flipY);
+
+  SDL_Renderer* sdl_;
+  ViewMapping view_;
+  FrameStats stats_;
+  std::vector<Clip> clips_;
+  std::vector<TargetFrame> targets_;
+  int offsetX_ = 0, offsetY_ = 0;  // current target's origin inside the outermost target
+  int curW_ = 0, curH_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// Textures and the texture cache. Pictures are decoded when loaded (so sizes are known without a
+// window) and uploaded to the renderer on first draw; a renderer that goes away (Director::end)
+// makes them upload again on the next one.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/geometry.h"
+#include "engine/ref.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace engine {
+
+class Texture2D : public Ref {
+ public:
+  ~Texture2D() override;
+
+  // Decodes an asset (found through FileUtils) or an absolute path; null when missing or damaged.
+  static RefPtr<Texture2D> createFromFile(const std::string& name);
+  // Takes ownership of `surface`. The pixels are kept so the texture survives a new renderer.
+  static RefPtr<Texture2D> createFromSurface(SDL_Surface* surface);
+
+  int pixelsWide() const { return width_; }
+  int pixelsHigh() const { return height_; }
+  Size getContentSize() const { return Size(float(width_), float(height_)); }
+  const std::string& path() const { return path_; }
+
+  // Linear (default) or nearest-neighbour sampling; shared by every sprite of this texture.
+  void setAntiAlias(bool linear);
+  bool isAntiAlias() const { return linear_; }
+  void setAliasTexParameters() { setAntiAlias(false); }
+  void setAntiAliasTexParameters() { setAntiAlias(true); }
+
+  // The device texture for `renderer`, uploading on first use; null when it cannot be made.
+  SDL_Texture* sdlTexture(SDL_Renderer* renderer);
+  void releaseDevice();  // drops the uploaded copy (the renderer is about to go)
+
+ private:
+  Texture2D() = default;
+  bool loadPixels();
+
+  std::string path_;       // asset name for file textures; "" for surface textures
+  SDL_Surface* surface_ = nullptr;  // decoded pixels waiting for (re-)upload
+  bool keepSurface_ = false;
+  SDL_Texture* device_ = nullptr;
+  SDL_Renderer* owner_ = nullptr;
+  uint32_t generation_ = 0;
+  int width_ = 0, height_ = 0;
+  bool linear_ = true;
+};
+
+class TextureCache {
+ public:
+  static TextureCache& instance();
+
+  // Loads a picture once per name. A missing or damaged file is reported once on stderr and
+  // gives null; callers draw nothing for it.
+  RefPtr<Texture2D> addImage(const std::string& name);
+  // Registers a texture made in memory under a key (benchmarks, generated pictures).
+  RefPtr<Texture2D> addTexture(RefPtr<Texture2D> texture, const std::string& key);
+  Texture2D* getTextureForKey(const std::string& name) const;
+  void removeTextureForKey(const std::string& name);
+  void removeUnusedTextures();  // textures referenced by nothing but the cache
+  void removeAllTextures();
+  // Drops every uploaded copy (called before a renderer is destroyed).
+  void releaseDeviceTextures();
+  size_t size() const { return textures_.size(); }
+
+ private:
+  std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+  std::unordered_set<std::string> reportedMissing_;
+};
+
+}  // namespace engine

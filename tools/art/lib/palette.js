@@ -1,0 +1,38 @@
+'use strict';
+// One palette for every picture, so screens drawn by different hands still match.
+module.exports = {
+  navy: '#1b2a4a',
+  navy2: '#26406e',
+  navy3: '#3a5a8f',
+  ink: '#142037',
+  teal: '#1fa3a8',
+  tealLight: '#63cfc9',
+  tealDeep: '#12707a',
+  sea: '#2b9fc4',
+  seaLight: '#5cc3df',
+  seaDeep: '#1d6f9c',
+  sand: '#f2d9a6',
+  sandDark: '#dcbb7c',
+  sandLight: '#fbeccb',
+  white: '#ffffff',
+  paper: '#f7f4ec',
+  orange: '#ff8a2a',
+  orangeDark: '#d9631a',
+  orangeLight: '#ffb067',
+  red: '#e84a4a',
+  redDark: '#b32f3a',
+  green: '#4cbf6b',
+  greenDark: '#2e8c4a',
+  gold: '#ffc83d',
+  goldDark: '#d99a1c',
+  goldLight: '#ffe28a',
+  grey: '#9aa3b2',
+  greyDark: '#6b7486',
+  greyLight: '#d5dae3',
+  purple: '#8a63d2',
+  // size level colours (1..4) as the game tints names with them
+  size: ['#ffffff', '#71ff3e', '#50adff', '#ff8a00', '#ff606c'],
+  // one colour per goods category: people, container, grain, oil, LNG, metal
+  category: ['#ff7a59', '#2f8fd8', '#e0b52a', '#4a4f5c', '#35b9a6', '#8b97a8'],
+  stroke: 3,
+};

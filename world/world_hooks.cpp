@@ -1,0 +1,8 @@
+#include "world/world_hooks.h"
+
+WorldHooks& GetWorldHooks() {
+  static WorldHooks hooks;
+  return hooks;
+}
+
+void ResetWorldHooks() { GetWorldHooks() = WorldHooks{}; }
