@@ -77,6 +77,10 @@ bool ParseDecimal(const uint8_t* text, int32_t* out) {
     v = v * 10 + (text[i] - '0');
   }
   if (i >= kTextSize || digits == 0) return false;
+  // Everything after the terminator is zero in an area we wrote.
+  for (int k = i; k < kTextSize; ++k) {
+    if (text[k] != 0) return false;
+  }
   if (negative) v = -v;
   if (v < INT32_MIN || v > INT32_MAX) return false;
   *out = static_cast<int32_t>(v);
@@ -112,8 +116,10 @@ bool GuardLoad(const uint8_t* area, int32_t* value) {
   uint8_t text[kTextSize];
   std::memcpy(text, area + kTextAt, kTextSize);
   MaskText(text, key);
+  bool tail = true;
+  for (int i = kCheckAt + 4; i < kGuardAreaSize; ++i) tail = tail && area[i] == 0;
   int32_t parsed = 0;
-  if (!ParseDecimal(text, &parsed) ||
+  if (!tail || !ParseDecimal(text, &parsed) ||
       (static_cast<uint32_t>(parsed) ^ CheckMask(key)) != GetU32(area + kCheckAt)) {
     ++g_faults;
     return false;

@@ -4,6 +4,8 @@
 // of Noto Sans CJK, then DejaVu Sans. System fonts are found by probing known Debian paths, or
 // only the folder named by HV_FONT_DIR when that is set.
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 typedef struct _TTF_Font TTF_Font;
@@ -30,15 +32,10 @@ class FontCache {
   long koreanFaceIndex(const std::string& path);
   TTF_Font* open(const Face& face, int pixelSize, int outline);
 
-  struct Entry;
-  std::vector<Entry*> entries_;
-  std::vector<std::pair<std::string, TTF_Font*>> opened_;
-  std::vector<std::pair<std::string, long>> faceIndex_;
-  bool reportedNone_ = false;
-
- public:
-  FontCache() = default;
-  ~FontCache();
+  std::unordered_map<std::string, FontChain> chains_;     // by name|bold|size|outline
+  std::unordered_map<std::string, TTF_Font*> opened_;     // by path|index|size|outline
+  std::unordered_map<std::string, long> faceIndex_;       // Korean face of a collection
+  std::unordered_set<std::string> reported_;
 };
 
 }  // namespace engine

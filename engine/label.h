@@ -10,7 +10,9 @@
 // The text is rasterised white at the window's pixel scale (so it stays sharp on large windows)
 // and tinted at draw time: colour, opacity, shadow colour and outline colour never cause a new
 // rasterisation. Text, font, size, dimensions, alignment, outline width and the window scale do,
-// and only once, on the next draw or size query.
+// once, on the next draw; the content size is measured at once, so it is right straight after
+// setString.
+#include <memory>
 #include <string>
 
 #include "engine/node.h"
@@ -71,7 +73,6 @@ class Label : public Node, public LabelProtocol {
   void disableOutline();
   bool isOutlineEnabled() const { return outlineWidth_ > 0; }
 
-  Size getContentSizeForText();  // same as getContentSize(), after laying the text out
   void setContentSize(Size size) override;  // sets the dimensions (layouts size labels so)
 
   void draw(Renderer& renderer, const AffineTransform& world) override;
@@ -83,9 +84,11 @@ class Label : public Node, public LabelProtocol {
   Label() = default;
 
  private:
+  struct Layout;
   void markDirty();
-  void rasterize(float pixelScale);
-  void ensureLaidOut();
+  void layout(float pixelScale);  // measures lines and sizes (cheap, done at once)
+  void render();                  // draws the textures (lazily, on the next draw)
+  float currentScale() const;
 
   std::string text_;
   std::string fontName_;
@@ -100,8 +103,9 @@ class Label : public Node, public LabelProtocol {
   int outlineWidth_ = 0;
   Color4B outlineColor_;
 
-  bool dirty_ = true;
-  float rasterScale_ = 0;          // pixel scale of the current textures
+  std::unique_ptr<Layout> layout_;
+  bool needsRender_ = true;
+  float rasterScale_ = 0;          // pixel scale of the current layout
   RefPtr<Texture2D> fill_;         // white glyphs
   RefPtr<Texture2D> outline_;      // white outline glyphs (when enabled)
   Vec2 textOrigin_;                // bottom-left of the texture inside the content box (design)

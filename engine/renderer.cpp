@@ -128,6 +128,18 @@ void Renderer::popTarget() {
   applyClip();
 }
 
+void Renderer::drawTargetPixels(SDL_Texture* tex, int x, int y, int w, int h) {
+  if (!tex || w <= 0 || h <= 0) return;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_Rect src{0, 0, w, h}, dst{x, y, w, h};
+  SDL_RenderCopy(sdl_, tex, &src, &dst);
+  ++stats_.drawCalls;
+  ++stats_.copies;
+  stats_.pixels += double(w) * h;
+}
+
 bool Renderer::isOnTarget(const AffineTransform& world, const Rect& q) const {
   SDL_FPoint p[4];
   Vec2 c[4] = {Vec2(q.getMinX(), q.getMinY()), Vec2(q.getMaxX(), q.getMinY()),
@@ -277,10 +289,10 @@ void Renderer::drawSolidRect(const AffineTransform& world, const Rect& q, Color4
   SDL_BlendMode mode = color.a == 255 && blend != BlendMode::Additive && blend != BlendMode::Multiply
                            ? SDL_BLENDMODE_NONE
                            : toSdl(blend);
+  SDL_SetRenderDrawBlendMode(sdl_, mode);
   if (world.b == 0 && world.c == 0) {
     float x0 = std::round(b.x0), y0 = std::round(b.y0);
     SDL_FRect r{x0, y0, std::round(b.x1) - x0, std::round(b.y1) - y0};
-    SDL_SetRenderDrawBlendMode(sdl_, mode);
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectF(sdl_, &r);
     return;

@@ -76,6 +76,14 @@ class Renderer {
   // current target's pixel (x, y) (top-left based); restore with popTarget.
   void pushTarget(SDL_Texture* target, int x, int y, int width, int height);
   void popTarget();
+  // The current target: its size and where it sits inside the outermost one.
+  int targetWidth() const { return curW_; }
+  int targetHeight() const { return curH_; }
+  int targetOffsetX() const { return offsetX_; }
+  int targetOffsetY() const { return offsetY_; }
+  // Copies the top-left w x h pixels of a texture 1:1 onto the current target at (x, y),
+  // blended, ignoring the view mapping.
+  void drawTargetPixels(SDL_Texture* tex, int x, int y, int w, int h);
 
   // Design-space world point to target pixel (top-left based) and back.
   Vec2 worldToPixel(Vec2 p) const;

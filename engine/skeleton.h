@@ -98,6 +98,7 @@ struct TrackEntry {
   float time = 0;         // seconds into the animation
   float delay = 0;        // seconds before a queued entry starts
   int loopCount = 0;      // completed loops
+  bool completed = false; // a non-looping entry reached its end
   void setTimeScale(float s) { timeScale = s; }
 };
 
@@ -153,12 +154,15 @@ class SkeletonAnimation : public Node {
     bool started = false;
   };
   void applyPose();
-  void advance(int index, Track& track, float dt);
-  void startEntry(Track& track);
+  void advance(int index, float dt);
+  void retire(std::unique_ptr<TrackEntry>& e);
   SpriteFrame* frameFor(const std::string& name);
 
   RefPtr<SkeletonData> data_;
   std::map<int, Track> tracks_;
+  // Entries replaced while listeners run are kept until the step ends, so the stepping code
+  // never touches a freed entry.
+  std::vector<std::unique_ptr<TrackEntry>> retired_;
   std::vector<Pose> poses_;
   std::unordered_map<std::string, RefPtr<SpriteFrame>> frameCache_;
   float timeScale_ = 1;

@@ -50,11 +50,11 @@ class Sprite : public Node {
   void setAntiAliasTexParameters();
 
   void draw(Renderer& renderer, const AffineTransform& world) override;
+  // The drawn rectangle in node space (the trimmed picture inside the content size).
+  Rect drawRect() const;
 
  protected:
   Sprite();
-  // The drawn rectangle in node space (the trimmed picture inside the content size).
-  Rect drawRect() const;
 
  private:
   RefPtr<Texture2D> texture_;

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+struct PlistValue;
+
 class SpriteFrame : public Ref {
  public:
   // rect: where the picture lies in the texture, in pixels, top-left based, with the picture's
@@ -63,8 +65,7 @@ class SpriteFrameCache {
   size_t size() const { return frames_.size(); }
 
  private:
-  bool parseSheet(const std::string& text, RefPtr<Texture2D> texture, const std::string& source,
-                  std::vector<std::string>* names);
+  bool addParsed(const PlistValue& root, RefPtr<Texture2D> texture, const std::string& source);
   std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
   std::unordered_map<std::string, std::vector<std::string>> sheets_;  // sheet -> its frames
   std::unordered_set<std::string> reportedMissing_;

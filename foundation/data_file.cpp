@@ -108,7 +108,7 @@ const char* M_GetWritablePath(const char* name) {
 // is closed complete, so a crash or a full disk mid-save never leaves half a save behind.
 QuorFile* M_OpenFile(const char* name, const char* mode, bool scrambled) {
   if (!IsSafeName(name) || !IsKnownMode(mode)) return nullptr;
-  const int32_t sizeBefore = M_GetFileSize(name);
+  __fileSize = M_GetFileSize(name);
   auto* file = new QuorFile;
   file->path = FullPath(name);
   if (mode[0] == 'w') {
@@ -126,7 +126,6 @@ QuorFile* M_OpenFile(const char* name, const char* mode, bool scrambled) {
     delete file;
     return nullptr;
   }
-  __fileSize = sizeBefore;
   __filePointer = 0;
   __isSecurityFile = scrambled;
   __SecurityFileCount = 0;

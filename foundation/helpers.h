@@ -49,6 +49,16 @@ template <PointLike A, PointLike B>
 double M_GetDistance(const A& a, const B& b) {
   return M_GetDistance(a.x, a.y, b.x, b.y);
 }
+// Distance between two nodes' positions (anything with getPosition()); 0 for a null node.
+template <class N>
+concept HasPosition = requires(const N& n) {
+  { n.getPosition() } -> PointLike;
+};
+template <HasPosition A, HasPosition B>
+double M_GetDistance(const A* a, const B* b) {
+  if (!a || !b) return 0;
+  return M_GetDistance(a->getPosition(), b->getPosition());
+}
 // Heading from a to b in radians, from +y (0 = up) towards +x (pi/2 = right).
 template <PointLike A, PointLike B>
 double M_GetRadian(const A& a, const B& b) {

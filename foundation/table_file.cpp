@@ -83,8 +83,10 @@ bool M_LoadJsonFile(const char* name, rapidjson::Document& document) {
     if (len >= 0 && len <= __fileSize - 4) {
       std::string text(static_cast<size_t>(len), '\0');
       if (len == 0 || M_ReadFile(file, text.data(), len) == len) {
-        // Iterative parsing: a deeply nested damaged file cannot exhaust the stack.
-        document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+        // Iterative: a deeply nested damaged file cannot exhaust the stack. Full precision:
+        // numbers read back exactly what was written, so loading and saving never drifts.
+        document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(
+            text.data(), text.size());
         ok = !document.HasParseError();
       }
     }

@@ -57,7 +57,7 @@ bool ReadSailPathRecords(const uint8_t* data, size_t size, int first, int last) 
       in.skip(static_cast<size_t>(m) * 8);
       continue;
     }
-    int32_t x, y;
+    int32_t x = 0, y = 0;
     in.read(&x);
     in.read(&y);
     // The first stored point becomes a placeholder; UpdateSailPathAll puts the port there.

@@ -35,7 +35,7 @@ MPoint GetWorldPortPos(int id) {
 }
 
 void InitWorldPortData() {
-  std::memset(__worldPortDB, 0, sizeof __worldPortDB);
+  for (auto& e : __worldPortDB) e = _PORTPOS{};
   __worldPortList.clear();
 }
 

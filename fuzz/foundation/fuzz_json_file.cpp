@@ -9,10 +9,21 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "engine/file_utils.h"
 #include "foundation/data_file.h"
 
 namespace {
+
+// Compared as text: == on objects looks members up by name, which duplicate names defeat.
+std::string Compact(const rapidjson::Document& doc) {
+  rapidjson::StringBuffer text;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+  doc.Accept(writer);
+  return std::string(text.GetString(), text.GetSize());
+}
 
 void UseTemporaryWritableFolder() {
   static bool done = false;
@@ -47,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (loaded && size < 2048) {
     if (!M_SaveJsonFile("fuzz.json", doc)) std::abort();
     rapidjson::Document back;
-    if (!M_LoadJsonFile("fuzz.json", back) || !(back == doc)) std::abort();
+    if (!M_LoadJsonFile("fuzz.json", back) || Compact(back) != Compact(doc)) std::abort();
   }
   return 0;
 }

@@ -14,6 +14,11 @@
 
 namespace {
 
+struct FakeNode {
+  engine::Vec2 position;
+  engine::Vec2 getPosition() const { return position; }
+};
+
 TEST(Helpers, ThousandsGroups) {
   struct Case {
     long value;
@@ -116,6 +121,9 @@ TEST(Helpers, HeadingsAndAngles) {
 TEST(Helpers, DistancesEllipsesAndVelocity) {
   EXPECT_DOUBLE_EQ(M_GetDistance(0.0, 0.0, 3.0, 4.0), 5.0);
   EXPECT_DOUBLE_EQ(M_GetDistance(MVec2{1, 1}, MVec2{4, 5}), 5.0);
+  const FakeNode a{{10, 10}}, b{{13, 14}};
+  EXPECT_DOUBLE_EQ(M_GetDistance(&a, &b), 5.0);
+  EXPECT_DOUBLE_EQ(M_GetDistance(&a, static_cast<const FakeNode*>(nullptr)), 0.0);
   EXPECT_TRUE(M_IsEqualPoint(MVec2{1.5f, 2}, MVec2{1.5f, 2}));
   EXPECT_FALSE(M_IsEqualPoint(MVec2{1.5f, 2}, MVec2{1.5f, 2.0001f}));
 

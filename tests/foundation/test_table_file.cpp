@@ -109,6 +109,9 @@ TEST_F(TableFileTest, JsonFileRoundTrip) {
   rapidjson::Value list(rapidjson::kArrayType);
   for (int i = 0; i < 600; ++i) list.PushBack(i, a);  // long enough to cross the mask halves
   doc.AddMember("list", list, a);
+  // doubles whose shortest text a quick parse would read back one step off
+  doc.AddMember("tiny", -1.3901826589887149e-18, a);
+  doc.AddMember("huge", 1.7e132, a);
   ASSERT_TRUE(M_SaveJsonFile("com.quorvix.hvt.opt", doc));
 
   const std::string raw = readSave("com.quorvix.hvt.opt");
@@ -118,6 +121,8 @@ TEST_F(TableFileTest, JsonFileRoundTrip) {
   ASSERT_TRUE(M_LoadJsonFile("com.quorvix.hvt.opt", back));
   EXPECT_TRUE(back == doc);
   EXPECT_EQ(back["time"].GetInt64(), 1700000000123);
+  EXPECT_EQ(back["tiny"].GetDouble(), -1.3901826589887149e-18);
+  EXPECT_EQ(back["huge"].GetDouble(), 1.7e132);
 }
 
 TEST_F(TableFileTest, DamagedJsonFilesAreRejected) {

@@ -3,7 +3,7 @@
 
 const LONG_HAUL = [
   // Pacific, most of them over the map's seam at 180 degrees
-  ['CNSHA', 'USLAX'], ['KRPUS', 'CAVAN'], ['JPTYO', 'USOAK'], ['JPYOK', 'USHNL'],
+  ['CNSHA', 'USLAX'], ['KRPUS', 'CAVAN'], ['JPTYO', 'USSFO'], ['JPYOK', 'USHNL'],
   ['USHNL', 'USLAX'], ['USHNL', 'NZAKL'], ['USHNL', 'FJSUV'], ['USHNL', 'GUAPR'],
   ['USHNL', 'PFPPT'], ['PFPPT', 'NZAKL'], ['PFPPT', 'PABLB'], ['AUSYD', 'USLAX'],
   ['USANC', 'JPTYO'], ['CNSHA', 'SGSIN'], ['PECLL', 'PABLB'], ['NZAKL', 'CLVAP'],

@@ -143,7 +143,7 @@ const PORTS = [
 
   // North America and the Caribbean
   ['USLAX', 'Los Angeles', -118.27, 33.73, 'us', NA, 4, 180, 'P15 C75 G5 M5'],
-  ['USOAK', 'Oakland', -122.30, 37.80, 'us', NA, 2, 20, 'P10 C70 G10 O5 L0 M5'],
+  ['USSFO', 'San Francisco', -122.38, 37.80, 'us', NA, 2, 20, 'P35 C50 G10 O5 L0 M0'],
   ['USSEA', 'Seattle', -122.35, 47.60, 'us', NA, 2, 30, 'P30 C50 G15 O5 L0 M0'],
   ['USANC', 'Anchorage', -149.90, 61.22, 'us', NA, 1, 4, 'P20 C50 G5 O20 L0 M5'],
   ['USVDZ', 'Valdez', -146.35, 61.12, 'us', NA, 1, 25, 'P5 C0 G0 O90 L5 M0'],

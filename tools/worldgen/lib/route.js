@@ -43,6 +43,9 @@ class Router {
   constructor(nav, clr, opts = {}) {
     this.nav = nav; this.clr = clr;
     const R = opts.coastRange || 6, P = opts.coastPenalty || 2;
+    // Step length: a blend of the true length on the sphere (routes bow towards the great
+    // circle) and the length on the map, which is what the game counts as miles.
+    const A = opts.sphereWeight === undefined ? 0.6 : opts.sphereWeight;
     this.pen = new Float32Array(W * H);
     for (let i = 0; i < W * H; i++) this.pen[i] = 1 + P * Math.max(0, (R - clr[i]) / R);
     // step lengths in nautical miles on the sphere
@@ -53,9 +56,9 @@ class Router {
     this.vCost = v;
     for (let cy = 0; cy < H; cy++) {
       const lat = (cy + 0.5) * degY - 90;
-      this.hCost[cy] = degX * 60 * Math.cos(lat * Math.PI / 180);
+      this.hCost[cy] = degX * 60 * (A * Math.cos(lat * Math.PI / 180) + (1 - A));
       const latB = (cy + 1) * degY - 90;
-      const hb = degX * 60 * Math.cos(latB * Math.PI / 180);
+      const hb = degX * 60 * (A * Math.cos(latB * Math.PI / 180) + (1 - A));
       this.dCostUp[cy] = Math.sqrt(hb * hb + v * v);
     }
     this.dist = new Float64Array(W * H);
@@ -142,50 +145,50 @@ function segmentCells(ax, ay, bx, by, visit) {
   return true;
 }
 
-// Douglas-Peucker over an unwrapped grid path, keeping only legs that stay on navigable
-// cells with the clearance the original path had (up to `clearance` cells), and splitting
-// at every crossing of the map seam so no leg runs across it.
+// Straightens an unwrapped grid path into legs that stay on navigable cells with the room
+// the grid path had (up to `clearance` cells): from each kept point the leg runs as far
+// along the path as it can. Every crossing of the map seam keeps its vertex, so no leg runs
+// across the seam.
 function simplify(pts, nav, clr, opts = {}) {
-  const eps = opts.eps || 4, clearance = opts.clearance || 3, maxLeg = opts.maxLeg || 1200;
+  const clearance = opts.clearance || 5, maxLeg = opts.maxLeg || 1200;
   const n = pts.length;
-  const cl = pts.map(([x, y]) => clr[y * W + (((x % W) + W) % W)]);
-  const keep = new Uint8Array(n);
-  keep[0] = 1; keep[n - 1] = 1;
-  for (let k = 1; k < n - 1; k++) if (((pts[k][0] % W) + W) % W === 0 && pts[k][0] !== pts[k - 1][0] &&
-    Math.floor(pts[k][0] / W) !== Math.floor(pts[k - 1][0] / W)) keep[k] = 1;
+  const wrapX = (x) => ((x % W) + W) % W;
+  const cl = pts.map(([x, y]) => clr[y * W + wrapX(x)]);
+  const forced = [0];
   for (let k = 1; k < n - 1; k++) {
-    // a path leaving a seam cell back westward also needs its seam vertex
-    if (((pts[k][0] % W) + W) % W === 0 && Math.floor(pts[k + 1][0] / W) !== Math.floor(pts[k][0] / W)) keep[k] = 1;
+    if (wrapX(pts[k][0]) !== 0) continue;
+    const band = Math.floor(pts[k][0] / W);
+    if (Math.floor(pts[k - 1][0] / W) !== band || Math.floor(pts[k + 1][0] / W) !== band) forced.push(k);
   }
+  if (n > 1) forced.push(n - 1);
   const legOk = (i, j) => {
     if (j === i + 1) return true;
     let need = clearance;
-    for (let k = i; k <= j; k++) need = Math.min(need, cl[k]);
+    for (let k = i; k <= j; k++) if (cl[k] < need) need = cl[k];
     const [ax, ay] = pts[i], [bx, by] = pts[j];
     if (Math.hypot(bx - ax, by - ay) > maxLeg) return false;
     return segmentCells(ax, ay, bx, by, (c) => nav[c] === 1 && clr[c] >= need);
   };
-  const stack = [];
-  const anchors = [];
-  for (let k = 0; k < n; k++) if (keep[k]) anchors.push(k);
-  for (let a = 0; a + 1 < anchors.length; a++) stack.push([anchors[a], anchors[a + 1]]);
-  while (stack.length) {
-    const [i, j] = stack.pop();
-    if (j - i < 2) continue;
-    const [ax, ay] = pts[i], [bx, by] = pts[j];
-    const dx = bx - ax, dy = by - ay, L = Math.hypot(dx, dy) || 1;
-    let worst = -1, at = -1;
-    for (let k = i + 1; k < j; k++) {
-      const dev = Math.abs((pts[k][0] - ax) * dy - (pts[k][1] - ay) * dx) / L;
-      if (dev > worst) { worst = dev; at = k; }
+  const out = [pts[0]];
+  for (let f = 0; f + 1 < forced.length; f++) {
+    const end = forced[f + 1];
+    let i = forced[f];
+    while (i < end) {
+      // gallop outwards, then bisect between the last good and the first bad end point
+      let good = i + 1, step = 2;
+      let bad = -1;
+      while (i + step <= end) {
+        if (legOk(i, i + step)) { good = i + step; step *= 2; } else { bad = i + step; break; }
+      }
+      if (bad === -1) { if (legOk(i, end)) good = end; else bad = end; }
+      while (bad !== -1 && bad - good > 1) {
+        const mid = (good + bad) >> 1;
+        if (legOk(i, mid)) good = mid; else bad = mid;
+      }
+      out.push(pts[good]);
+      i = good;
     }
-    if (worst <= eps && legOk(i, j)) continue;
-    if (worst <= 0.5) at = (i + j) >> 1;
-    keep[at] = 1;
-    stack.push([i, at], [at, j]);
   }
-  const out = [];
-  for (let k = 0; k < n; k++) if (keep[k]) out.push(pts[k]);
   return out;
 }
 

@@ -186,7 +186,7 @@ function buildNetwork(ports, mask, log) {
     for (const b of targets) {
       if (router.parent[ports[b].cell] === -1) throw new Error(`no sea route ${ports[a].code} - ${ports[b].code}`);
       const raw = router.pathTo(ports[b].cell);
-      const simple = simplify(raw, nav, clr, { eps: 4, clearance: 3, maxLeg: 1200 });
+      const simple = simplify(raw, nav, clr, { clearance: 5, maxLeg: 1200 });
       const pts = wrapPoints(simple);
       routes.push({ a, b, pts, cost: router.dist[ports[b].cell] });
     }

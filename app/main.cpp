@@ -1,0 +1,117 @@
+// The game's entry point: reads the command line, opens the window (or runs headless), shows
+// the first scene and runs frames until the window closes, the frame count is reached or the
+// script ends.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/demo_scene.h"
+#include "app/options.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/scene.h"
+#include "engine/script.h"
+#include "engine/testing.h"
+
+namespace {
+
+int fail(const std::string& message, int status) {
+  std::fprintf(stderr, "harbovale: %s\n", message.c_str());
+  return status;
+}
+
+// Frames at the game's pace in a window, as fast as possible headless (the result is the same:
+// every frame advances time by exactly one interval).
+void stepFrames(int frames, bool paced) {
+  using clock = std::chrono::steady_clock;
+  engine::Director& d = engine::Director::instance();
+  auto interval = std::chrono::duration<double>(engine::testing::kFrameDt);
+  auto next = clock::now();
+  for (int i = 0; i < frames && d.isInitialized(); ++i) {
+    d.stepFrame(engine::testing::kFrameDt);
+    if (paced) {
+      next += std::chrono::duration_cast<clock::duration>(interval);
+      std::this_thread::sleep_until(next);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  app::LaunchOptions options;
+  std::string error;
+  if (!app::ParseLaunchOptions(args, &options, &error)) return fail(error, 2);
+  if (options.help) {
+    std::fputs(app::LaunchUsage().c_str(), stdout);
+    return 0;
+  }
+  if (!app::ResolveLaunchPaths(&options, [](const char* n) { return std::getenv(n); }, &error))
+    return fail(error, 1);
+
+  // The script is read before the window opens, so a bad line costs no start-up.
+  engine::testing::Script script;
+  if (!options.script.empty() && !script.load(options.script)) return fail(script.error(), 1);
+
+  engine::FileUtils& files = engine::FileUtils::instance();
+  files.setSearchPaths({options.assetsDir});
+  if (!files.setWritablePath(options.dataDir))
+    return fail("cannot use the data folder '" + options.dataDir + "'", 1);
+
+  engine::Director& director = engine::Director::instance();
+  engine::DirectorConfig config;
+  config.title = "Harbovale";
+  config.width = options.windowWidth;
+  config.height = options.windowHeight;
+  config.headless = options.headless;
+  if (!director.init(config)) return 1;  // the director has said why, in one line
+  engine::Size design = engine::testing::designSizeForWindow(options.windowWidth,
+                                                             options.windowHeight);
+  director.setDesignResolutionSize(design.width, design.height);
+  director.setAnimationInterval(engine::testing::kFrameDt);
+  director.runWithScene(app::CreateDemoScene());
+
+  bool paced = !options.headless;
+  int status = 0;
+  int64_t stepped = 0;
+  if (!options.script.empty()) {
+    // Input comes from the script while it runs.
+    director.setPollEvents(false);
+    if (!script.run()) {
+      std::fprintf(stderr, "harbovale: %s\n", script.error().c_str());
+      status = 1;
+    }
+    stepped = script.framesStepped();
+    director.setPollEvents(true);
+  }
+
+  bool interactive = !options.headless && options.frames < 0 && status == 0;
+  if (interactive) {
+    if (!options.screenshot.empty()) {
+      // The window's close comes first as an event; catch the last frame before it goes.
+      std::string shot = options.screenshot;
+      director.setSdlEventHook([shot](const SDL_Event& e) {
+        if (e.type == SDL_QUIT && !engine::Director::instance().saveScreenshot(shot))
+          std::fprintf(stderr, "harbovale: cannot save the screenshot '%s'\n", shot.c_str());
+        return false;
+      });
+    }
+    director.run();
+  } else {
+    if (status == 0 && options.frames > stepped) stepFrames(int(options.frames - stepped), paced);
+    if (!options.screenshot.empty() && director.isInitialized() &&
+        !director.saveScreenshot(options.screenshot)) {
+      std::fprintf(stderr, "harbovale: cannot save the screenshot '%s'\n",
+                   options.screenshot.c_str());
+      status = 1;
+    }
+  }
+  if (director.isInitialized()) director.end();
+  return status;
+}
