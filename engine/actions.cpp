@@ -83,8 +83,8 @@ void MoveTo::startWithTarget(Node* target) {
 void MoveTo::update(float t) {
   MoveBy::update(t);
   // start + (end - start) need not round back to end; with nothing else moving the node, land
-  // on the exact end point.
-  if (t >= 1 && target_ && start_ == origin_) {
+  // on the exact end point. Only at the end itself: eased time may pass 1 on the way.
+  if (t == 1 && target_ && start_ == origin_) {
     target_->setPosition(end_);
     previous_ = end_;
   }
@@ -103,7 +103,7 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
   if (!target_) return;
-  target_->setRotation(t >= 1 ? end_ : start_ + diff_ * t);
+  target_->setRotation(t == 1 ? end_ : start_ + diff_ * t);
 }
 
 RefPtr<RotateBy> RotateBy::create(float d, float delta) { return RefPtr<RotateBy>(new RotateBy(d, delta)); }
@@ -132,7 +132,7 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
   if (!target_) return;
-  if (t >= 1)
+  if (t == 1)
     target_->setScale(endX_, endY_);
   else
     target_->setScale(lerp(startX_, endX_, t), lerp(startY_, endY_, t));
@@ -161,7 +161,7 @@ void FadeTo::startWithTarget(Node* target) {
 }
 
 void FadeTo::update(float t) {
-  if (target_) target_->setOpacity(t >= 1 ? end_ : lerpByte(start_, end_, t));
+  if (target_) target_->setOpacity(t == 1 ? end_ : lerpByte(start_, end_, t));
 }
 
 RefPtr<FadeIn> FadeIn::create(float d) { return RefPtr<FadeIn>(new FadeIn(d)); }
@@ -181,7 +181,7 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
   if (!target_) return;
-  if (t >= 1) {
+  if (t == 1) {
     target_->setColor(end_);
     return;
   }
@@ -241,6 +241,7 @@ void Sequence::update(float t) {
       currentStarted_ = true;
     }
     double local = now - start;
+    if (local < kActionTimeEpsilon) local = 0;  // float noise carried over from the last step
     if (d <= 0 || local + kActionTimeEpsilon >= d) {
       a->update(1);
       if (!target_) return;  // the action stopped us (it removed or stopped the node)
@@ -282,8 +283,11 @@ void Spawn::update(float t) {
   for (size_t i = 0; i < actions_.size() && target_; ++i) {
     if (finished_[i]) continue;
     double d = actions_[i]->getDuration();
-    bool end = t >= 1 || d <= 0 || now + kActionTimeEpsilon >= d;
-    actions_[i]->update(end ? 1.0f : float(now / d));
+    // The longest action ends with the spawn itself; eased time may pass 1 before that.
+    bool end = t == 1 || d <= 0 || (d < duration_ && t < 1 && now + kActionTimeEpsilon >= d);
+    float local = end ? 1.0f : float(now / d);
+    if (d < duration_) local = std::min(local, 1.0f);
+    actions_[i]->update(local);
     if (end && target_ && !finished_[i]) {
       actions_[i]->stop();
       finished_[i] = true;
@@ -320,6 +324,7 @@ void Repeat::update(float t) {
   double now = t >= 1 ? double(duration_) + 1 : double(t) * duration_;
   while (target_ && done_ < times_) {
     double local = now - double(done_) * d;
+    if (local < kActionTimeEpsilon) local = 0;
     if (d <= 0 || local + kActionTimeEpsilon >= d) {
       inner_->update(1);
       if (!target_) return;

@@ -176,7 +176,8 @@ void Director::handleEvent(const SDL_Event& e) {
       int ww = 1, wh = 1;
       if (window_) SDL_GetWindowSize(window_, &ww, &wh);
       Vec2 win;
-      if (SDL_GetTouchDeviceType(e.tfinger.touchId) == SDL_TOUCH_DEVICE_DIRECT) {
+      SDL_TouchDeviceType type = SDL_GetTouchDeviceType(e.tfinger.touchId);
+      if (type != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE && type != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) {
         win = Vec2(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
       } else {
         // A touch pad: fingers spread around the pointer, as if the pad lay under it.

@@ -12,11 +12,11 @@
 #include "engine/event.h"
 #include "engine/label.h"
 #include "engine/node.h"
+#include "engine/scale9_sprite.h"
 
 namespace engine {
 
 class EditBox;
-class Scale9Sprite;
 
 // The screen that owns a box hears its edits through this (every method optional).
 class EditBoxDelegate {

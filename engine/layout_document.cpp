@@ -72,7 +72,7 @@ const std::unordered_map<std::string_view, KeyRule>& keyRules() {
   using T = LayoutNodeType;
   static const std::unordered_map<std::string_view, KeyRule> rules = {
       {"type", {Key::Type, kAll}},
-      {"class", {Key::Class, kAll & ~bit(T::SubLayout)}},
+      {"class", {Key::Class, kAll & ~(bit(T::SubLayout) | bit(T::Skeleton))}},
       {"assign", {Key::Assign, kAll}},
       {"tag", {Key::Tag, kAll}},
       {"name", {Key::Name, kAll}},
@@ -189,7 +189,7 @@ std::string escapeToken(std::string_view s) {
   return out;
 }
 
-std::string quoted(std::string_view s) {
+std::string inQuotes(std::string_view s) {
   // Keep messages one short line even for a damaged file.
   std::string out = "'";
   for (char c : s.substr(0, 64)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
@@ -255,14 +255,14 @@ class Parser {
     return true;
   }
   bool vec2(const Json& v, const std::string& p, Vec2* out) {
-    float f[2];
+    float f[2] = {0, 0};
     if (!numbers(v, p, 2, 2, -kMaxMagnitude, kMaxMagnitude, f, nullptr)) return false;
     *out = Vec2(f[0], f[1]);
     return true;
   }
   bool pair(const Json& v, const std::string& p, float lo, float hi, std::array<float, 2>* out) {
     if (v.IsNumber()) {
-      float f;
+      float f = 0;
       if (!number(v, p, lo, hi, &f)) return false;
       *out = {f, 0};
       return true;
@@ -270,7 +270,7 @@ class Parser {
     return numbers(v, p, 2, 2, lo, hi, out->data(), nullptr);
   }
   bool color3(const Json& v, const std::string& p, Color3B* out) {
-    float f[3];
+    float f[3] = {0, 0, 0};
     if (!numbers(v, p, 3, 3, 0, 255, f, nullptr)) return false;
     *out = Color3B(uint8_t(f[0]), uint8_t(f[1]), uint8_t(f[2]));
     return true;
@@ -318,7 +318,7 @@ class Parser {
     if (!string(v, p, &s)) return false;
     for (auto& [n, b] : names)
       if (s == n) { *out = b; return true; }
-    return fail(p, "unknown blend mode " + quoted(s));
+    return fail(p, "unknown blend mode " + inQuotes(s));
   }
   template <size_t N>
   bool choice(const Json& v, const std::string& p, const char* const (&names)[N], uint8_t* out,
@@ -327,13 +327,13 @@ class Parser {
     if (!string(v, p, &s)) return false;
     for (size_t i = 0; i < N; ++i)
       if (s == names[i]) { *out = uint8_t(i); return true; }
-    return fail(p, std::string("unknown ") + what + " " + quoted(s));
+    return fail(p, std::string("unknown ") + what + " " + inQuotes(s));
   }
   bool ease(const std::string& s, const std::string& p, LayoutKeyframe* key) {
     if (s == "instant") { key->instant = true; return true; }
     for (auto& e : kEases)
       if (s == e.name) { key->ease = e.type; return true; }
-    return fail(p, "unknown ease " + quoted(s));
+    return fail(p, "unknown ease " + inQuotes(s));
   }
 
   // --- structure ---------------------------------------------------------------------------
@@ -362,7 +362,7 @@ bool Parser::length(const Json& v, const std::string& p, LayoutLength* out) {
       } else if (k == "offset") {
         if (!number(m->value, mp, -kMaxMagnitude, kMaxMagnitude, &out->units)) return false;
       } else {
-        return fail(mp, "unknown property " + quoted(k) + " (a length takes fraction and offset)");
+        return fail(mp, "unknown property " + inQuotes(k) + " (a length takes fraction and offset)");
       }
     }
     return true;
@@ -370,7 +370,7 @@ bool Parser::length(const Json& v, const std::string& p, LayoutLength* out) {
   if (!v.IsString()) return fail(p, "expected a number, a percentage such as \"50%\" or {\"fraction\": f}");
   std::string_view s(v.GetString(), v.GetStringLength());
   auto bad = [&] {
-    return fail(p, "expected a percentage such as \"50%\" or \"100%-40\", not " + quoted(s));
+    return fail(p, "expected a percentage such as \"50%\" or \"100%-40\", not " + inQuotes(s));
   };
   auto skipSpaces = [&](size_t i) {
     while (i < s.size() && s[i] == ' ') ++i;
@@ -440,7 +440,7 @@ bool Parser::sequences(const Json& v, const std::string& p) {
             } else if (ck == "name") {
               if (!string(cm->value, cmp, &key.name)) return false;
             } else {
-              return fail(cmp, "unknown property " + quoted(ck));
+              return fail(cmp, "unknown property " + inQuotes(ck));
             }
           }
           if (!hasTime) return fail(cp, "a callback key needs a time");
@@ -448,13 +448,13 @@ bool Parser::sequences(const Json& v, const std::string& p) {
           seq.callbacks.push_back(std::move(key));
         }
       } else {
-        return fail(mp, "unknown property " + quoted(k));
+        return fail(mp, "unknown property " + inQuotes(k));
       }
     }
     if (seq.name.empty()) return fail(sp, "a sequence needs a name");
-    if (!hasDuration) return fail(sp, "sequence " + quoted(seq.name) + " needs a duration");
+    if (!hasDuration) return fail(sp, "sequence " + inQuotes(seq.name) + " needs a duration");
     if (doc_->findSequence(seq.name) >= 0)
-      return fail(sp + "/name", "sequence " + quoted(seq.name) + " is defined twice");
+      return fail(sp + "/name", "sequence " + inQuotes(seq.name) + " is defined twice");
     for (size_t c = 0; c < seq.callbacks.size(); ++c) {
       const LayoutCallbackKey& key = seq.callbacks[c];
       if (key.time > seq.duration + 1e-4f)
@@ -473,7 +473,7 @@ bool Parser::sequences(const Json& v, const std::string& p) {
   for (size_t i = 0; i < nextNames.size(); ++i) {
     if (nextNames[i].empty()) continue;
     int n = doc_->findSequence(nextNames[i]);
-    if (n < 0) return fail(doc_->sequences[i].pointer + "/next", "unknown sequence " + quoted(nextNames[i]));
+    if (n < 0) return fail(doc_->sequences[i].pointer + "/next", "unknown sequence " + inQuotes(nextNames[i]));
     doc_->sequences[i].next = n;
   }
   return true;
@@ -495,7 +495,7 @@ bool Parser::buttonState(const Json& v, const std::string& p, LayoutButtonState*
     } else if (k == "background") {
       if (!string(m->value, mp, &out->background)) return false;
     } else {
-      return fail(mp, "unknown property " + quoted(k) + " (a state takes title, titleColor and background)");
+      return fail(mp, "unknown property " + inQuotes(k) + " (a state takes title, titleColor and background)");
     }
   }
   return true;
@@ -553,7 +553,7 @@ bool Parser::track(const Json& v, const std::string& p, const LayoutSequence& se
             break;
         }
       } else {
-        return fail(mp, "unknown property " + quoted(k) + " (a keyframe takes time, value, ease and easeRate)");
+        return fail(mp, "unknown property " + inQuotes(k) + " (a keyframe takes time, value, ease and easeRate)");
       }
     }
     if (!hasTime) return fail(kp, "a keyframe needs a time");
@@ -561,7 +561,7 @@ bool Parser::track(const Json& v, const std::string& p, const LayoutSequence& se
     if (key.time > seq.duration + 1e-4f) {
       char buf[160];
       std::snprintf(buf, sizeof buf, "keyframe at %g s is after the end of %s (%g s)",
-                    double(key.time), quoted(seq.name).c_str(), double(seq.duration));
+                    double(key.time), inQuotes(seq.name).c_str(), double(seq.duration));
       return fail(kp + "/time", buf);
     }
     if (!t->keys.empty() && key.time < t->keys.back().time)
@@ -580,7 +580,7 @@ bool Parser::animations(const Json& v, const std::string& p, LayoutNodeSpec* n) 
     std::string seqName(m->name.GetString(), m->name.GetStringLength());
     std::string sp = p + "/" + escapeToken(seqName);
     int seq = doc_->findSequence(seqName);
-    if (seq < 0) return fail(sp, "unknown sequence " + quoted(seqName));
+    if (seq < 0) return fail(sp, "unknown sequence " + inQuotes(seqName));
     if (!m->value.IsObject()) return fail(sp, "expected an object of animated properties");
     for (auto pm = m->value.MemberBegin(); pm != m->value.MemberEnd(); ++pm) {
       std::string_view prop(pm->name.GetString(), pm->name.GetStringLength());
@@ -591,7 +591,7 @@ bool Parser::animations(const Json& v, const std::string& p, LayoutNodeSpec* n) 
       bool known = false;
       for (size_t i = 0; i < std::size(kPropertyNames); ++i)
         if (prop == kPropertyNames[i]) { t.property = LayoutProperty(i); known = true; }
-      if (!known) return fail(pp, "a sequence cannot animate " + quoted(prop));
+      if (!known) return fail(pp, "a sequence cannot animate " + inQuotes(prop));
       for (const LayoutTrack& other : n->tracks)
         if (other.sequence == seq && other.property == t.property)
           return fail(pp, "property animated twice in one sequence");
@@ -627,7 +627,7 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
     case Key::Name: return string(v, p, &n->name);
     case Key::Position: return point(v, p, &n->position.emplace());
     case Key::Anchor: {
-      float a[2];
+      float a[2] = {0, 0};
       if (!numbers(v, p, 2, 2, -100, 100, a, nullptr)) return false;
       n->anchor = Vec2(a[0], a[1]);
       return true;
@@ -679,7 +679,7 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
     case Key::Alias: return boolean(v, p, &n->alias.emplace());
     case Key::Blend: return blend(v, p, &n->blend.emplace());
     case Key::CapInsets: {
-      float r[4];
+      float r[4] = {0, 0, 0, 0};
       if (n->insets) return fail(p, "give capInsets or insets, not both");
       if (!numbers(v, p, 4, 4, 0, 16384, r, nullptr)) return false;
       n->capInsets = Rect(r[0], r[1], r[2], r[3]);
@@ -711,7 +711,7 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
         std::string mp = p + "/" + escapeToken(k);
         if (k == "color") { if (!color4(m->value, mp, &n->shadowColor.emplace())) return false; }
         else if (k == "offset") { if (!vec2(m->value, mp, &n->shadowOffset.emplace())) return false; }
-        else return fail(mp, "unknown property " + quoted(k) + " (a shadow takes color and offset)");
+        else return fail(mp, "unknown property " + inQuotes(k) + " (a shadow takes color and offset)");
       }
       return true;
     }
@@ -725,7 +725,7 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
         else if (k == "width") {
           if (!integer(m->value, mp, 0, 16, &i)) return false;
           n->outlineWidth = int(i);
-        } else return fail(mp, "unknown property " + quoted(k) + " (an outline takes color and width)");
+        } else return fail(mp, "unknown property " + inQuotes(k) + " (an outline takes color and width)");
       }
       if (!n->outlineColor) n->outlineColor = Color4B::BLACK;
       return true;
@@ -763,7 +763,7 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
         std::string mp = p + "/" + escapeToken(k);
         size_t s = 0;
         while (s < 4 && k != names[s]) ++s;
-        if (s == 4) return fail(mp, "unknown button state " + quoted(k));
+        if (s == 4) return fail(mp, "unknown button state " + inQuotes(k));
         if (!buttonState(m->value, mp, &n->states[s])) return false;
       }
       return true;
@@ -832,7 +832,7 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
     case Key::Spin: return pair(v, p, -kMaxMagnitude, kMaxMagnitude, &n->particles.spin.emplace());
     case Key::PositionType: {
       static const char* const names[] = {"free", "relative"};
-      uint8_t c;
+      uint8_t c = 0;
       if (!choice(v, p, names, &c, "position type")) return false;
       n->particles.relative = c == 1;
       return true;
@@ -869,7 +869,7 @@ bool Parser::node(const Json& v, const std::string& p, int depth, bool isRoot,
     if (!string(typeIt->value, tp, &t)) return false;
     size_t i = 0;
     while (i < std::size(kTypeNames) && t != kTypeNames[i]) ++i;
-    if (i == std::size(kTypeNames)) return fail(tp, "unknown node type " + quoted(t));
+    if (i == std::size(kTypeNames)) return fail(tp, "unknown node type " + inQuotes(t));
     out->type = LayoutNodeType(i);
   }
   if (isRoot) {
@@ -890,13 +890,13 @@ bool Parser::node(const Json& v, const std::string& p, int depth, bool isRoot,
     std::string_view k(m->name.GetString(), m->name.GetStringLength());
     std::string mp = p + "/" + escapeToken(k);
     auto rule = rules.find(k);
-    if (rule == rules.end()) return fail(mp, "unknown property " + quoted(k));
+    if (rule == rules.end()) return fail(mp, "unknown property " + inQuotes(k));
     if (seen[size_t(rule->second.key)]) return fail(mp, "property given twice");
     seen[size_t(rule->second.key)] = true;
     if (!isRoot && (rule->second.key == Key::Version || rule->second.key == Key::Sequences))
-      return fail(mp, "only the root node takes " + quoted(k));
+      return fail(mp, "only the root node takes " + inQuotes(k));
     if (!(rule->second.types & bit(out->type))) {
-      return fail(mp, "property " + quoted(k) + " does not apply to a " +
+      return fail(mp, "property " + inQuotes(k) + " does not apply to a " +
                           kTypeNames[size_t(out->type)] + " node");
     }
     if (rule->second.key == Key::Animations) {

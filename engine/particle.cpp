@@ -103,14 +103,15 @@ void ParticleSystem::update(float dt) {
     if (rate > 0) {
       float interval = 1.0f / rate;
       emitCounter_ += dt;
-      while (int(particles_.size()) < total_ && emitCounter_ >= interval) {
+      // The epsilon keeps float frame sums from missing a birth that is due exactly now.
+      while (int(particles_.size()) < total_ && emitCounter_ + 1e-5f >= interval) {
         emit();
         emitCounter_ -= interval;
       }
       if (int(particles_.size()) >= total_) emitCounter_ = std::min(emitCounter_, interval);
     }
     elapsed_ += dt;
-    if (duration_ >= 0 && elapsed_ >= duration_) stopSystem();
+    if (duration_ >= 0 && elapsed_ + 1e-5f >= duration_) stopSystem();
   }
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];

@@ -190,7 +190,7 @@ void ScrollView::handleTouchMoved(Touch* touch) {
   Vec2 step;
   if (!touchMoved_) {
     Vec2 fromStart = touch->getLocation() - touch->getStartLocation();
-    if (restrictToAxes(fromStart).length() <= kTapSlop) return;
+    
     touchMoved_ = true;
     step = fromStart;  // catch up so the content stays under the finger
   } else {

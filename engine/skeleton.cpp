@@ -17,6 +17,8 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxParts = 1000;
+// Summed float frame times fall a hair short of key times; within this, the key is reached.
+constexpr float kTimeEpsilon = 1e-5f;
 constexpr size_t kMaxKeys = 100000;
 
 using Json = rapidjson::Value;
@@ -76,7 +78,7 @@ void sample(const std::vector<SkeletonKey>& keys, float t, float* out, int n) {
 const std::string* sampleFrame(const std::vector<SkeletonKey>& keys, float t) {
   const std::string* f = nullptr;
   for (const auto& k : keys) {
-    if (k.time > t && f) break;
+    if (k.time > t + kTimeEpsilon && f) break;
     f = &k.frame;
   }
   return f;
@@ -375,14 +377,15 @@ void SkeletonAnimation::advance(int index, float dt) {
   const float dur = anim->duration;
   auto fire = [&](float from, float to, bool inclusiveFrom) {
     for (const auto& ev : anim->events) {
-      if ((inclusiveFrom ? ev.time >= from : ev.time > from) && ev.time <= to && onEvent_) {
+      bool after = inclusiveFrom ? ev.time + kTimeEpsilon >= from : ev.time > from + kTimeEpsilon;
+      if (after && ev.time <= to + kTimeEpsilon && onEvent_) {
         onEvent_(index, ev);
         if (!stillCurrent()) return false;
       }
     }
     return true;
   };
-  if (dur > 0 && e->time < dur) {
+  if (dur > 0 && e->time + kTimeEpsilon < dur) {
     fire(prev, e->time, first);
     return;
   }
@@ -395,7 +398,7 @@ void SkeletonAnimation::advance(int index, float dt) {
   }
   t = &tracks_[index];
   if (!t->queue.empty()) {
-    float over = dur > 0 ? e->time - dur : 0;
+    float over = dur > 0 ? std::max(0.0f, e->time - dur) : 0;
     std::string old = e->animation;
     std::unique_ptr<TrackEntry> next = std::move(t->queue.front());
     t->queue.erase(t->queue.begin());
@@ -407,7 +410,7 @@ void SkeletonAnimation::advance(int index, float dt) {
     return;
   }
   if (e->loop && dur > 0) {
-    e->time = std::fmod(e->time - dur, dur);
+    e->time = std::max(0.0f, std::fmod(e->time - dur, dur));
     fire(0, e->time, true);
   } else {
     e->time = dur;

@@ -6,11 +6,23 @@
 
 #include "foundation/helpers.h"
 
+namespace {
+
+// The way round the seam is 3796 - d. A segment longer than the map is wide would make that
+// negative; such a segment goes round with its full vertical extent instead.
+float WrapLength(float d, double dx, double dy) {
+  if (d <= kMapWrapDistance) return d;
+  if (d <= kMapWidth) return kMapWidth - d;
+  const double across = kMapWidth - std::fabs(dx);
+  return static_cast<float>(std::sqrt(across * across + dy * dy));
+}
+
+}  // namespace
+
 float GetSailSegmentLength(MPoint a, MPoint b) {
   const double dx = static_cast<double>(a.x) - b.x;
   const double dy = static_cast<double>(a.y) - b.y;
-  const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-  return d > kMapWrapDistance ? kMapWidth - d : d;
+  return WrapLength(static_cast<float>(std::sqrt(dx * dx + dy * dy)), dx, dy);
 }
 
 clSailPath* clSailPath::create() { return new clSailPath(); }
@@ -66,7 +78,7 @@ float WrappedDistance(MPoint p, MPoint q, MPoint* moved) {
   float d = std::sqrt(dx * dx + dy * dy);
   *moved = q;
   if (d > kMapWrapDistance) {
-    d = kMapWidth - d;
+    d = WrapLength(d, dx, dy);
     moved->x = q.x <= 1500.0f ? q.x + kMapWidth : q.x - kMapWidth;
   }
   return d;

@@ -41,6 +41,8 @@ TEST_F(SailPathTest, LengthsInUnitsMilesAndKilometres) {
       {{{0, 0}, {300, 400}, {600, 800}}, 500},  // a (0, 0) start is no point
       {{{100, 100}, {0, 0}, {400, 500}}, 141.42136f},  // nor the segment after it
       {{{5, 5}}, 0},
+      // Longer than the map is wide: round the seam with the full vertical extent, never negative.
+      {{{3790, 2490}, {1, 10}}, 2480.0099f},
   };
   for (const auto& c : cases) {
     clSailPath* path = clSailPath::create();
@@ -281,14 +283,19 @@ TEST_F(SailPathTest, SaveThroughTheFileStorage) {
 
 TEST_F(SailPathTest, RealSailPathFileLoadsInFourStages) {
   if (!UseRealAssets("data/com.quorvix.harbovale.sailpath.mng")) GTEST_SKIP() << "no sail path file in the assets";
+  // The start-up order: the last stage runs once the ports and their positions are known.
+  LoadPortData();
+  LoadEdit();
   for (auto [first, last] : {std::pair{0, 1000}, {1001, 4000}, {4001, 6000}, {6001, 10000}})
     EXPECT_TRUE(LoadSailPathsFromResByIndex(first, last));
   EXPECT_GT(GetSailPathCountAll(), 0);
   for (int from = 0; from < kPortSlots; ++from) {
     for (int i = 0; i < GetSailPathCount(from); ++i) {
       const clSailPath* p = GetSailPathByIndex(from, i);
-      EXPECT_GE(p->pointCount(), 1);
-      EXPECT_GE(p->total, 0);
+      EXPECT_GE(p->pointCount(), 2);
+      EXPECT_GT(p->total, 0);
+      EXPECT_EQ(p->getPoint(0).x, GetWorldPortPos(p->from).x);
+      EXPECT_EQ(p->getPoint(p->pointCount() - 1).y, GetWorldPortPos(p->to).y);
     }
   }
 }

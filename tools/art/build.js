@@ -33,7 +33,7 @@ const DATA = path.join(ASSETS, 'data');
 // Used until the ship table exists: six categories in five sizes.
 function defaultShips() {
   const out = [];
-  for (const cat of ships.CATS) for (let s = 1; s <= 5; s++) out.push({ image: `ship_${cat}_${s}.png`, cat, size: s });
+  for (const cat of ships.CATS) for (let s = 1; s <= 5; s++) out.push({ id: s, image: `ship_${cat}_${s}.png`, cat, size: s, type: '' });
   return out;
 }
 
@@ -61,7 +61,7 @@ async function contactSheet(title, items, file) {
   const cell = 150, label = 18, cols = 8;
   const rows = Math.ceil(items.length / cols);
   const W = cols * cell, H = rows * (cell + label) + 40;
-  let b = `<defs><pattern id="ck" width="16" height="16" patternUnits="userSpaceOnUse"><rect width="16" height="16" fill="#dfe5ec"/><rect width="8" height="8" fill="#f5f7fa"/><rect x="8" y="8" width="8" height="8" fill="#f5f7fa"/></pattern></defs>`;
+  let b = `<defs><pattern id="ck" width="16" height="16" patternUnits="userSpaceOnUse"><rect width="16" height="16" fill="#aeb8c6"/><rect width="8" height="8" fill="#c8d0db"/><rect x="8" y="8" width="8" height="8" fill="#c8d0db"/></pattern></defs>`;
   b += S.rect(0, 0, W, H, 0, '#ffffff');
   b += S.text(10, 28, title, 20, P.navy, { anchor: 'start' });
   items.forEach((it, i) => {
@@ -79,6 +79,7 @@ async function contactSheet(title, items, file) {
 }
 
 const report = [];
+const frameTables = [];
 
 async function sheet(rel, items, contactName) {
   const rendered = await renderItems(items);
@@ -88,6 +89,7 @@ async function sheet(rel, items, contactName) {
   const pngBuf = PNGX.encode(img);
   write(path.join(path.dirname(rel), texName), pngBuf);
   report.push(`${rel}: ${rendered.length} frames, ${img.width}x${img.height}, ${(pngBuf.length / 1024).toFixed(0)} KiB`);
+  frameTables.push({ rel, size: `${img.width} x ${img.height}`, frames: rendered.map((r) => `${r.name} (${r.png.width}x${r.png.height})`) });
   await contactSheet(`${rel} (${rendered.length} frames, ${img.width} x ${img.height})`, rendered, path.join(DOCS, contactName + '.png'));
   return rendered;
 }
@@ -119,11 +121,13 @@ async function main() {
   const topItems = [];
   const sideSingles = [];
   for (const s of shipList) {
-    const side = ships.sideSvg(s.cat, s.size, 640);
+    const variant = ships.variantOf(s.cat, s.type);
+    const seed = s.id || 0;
+    const side = ships.sideSvg(s.cat, s.size, 640, variant, seed);
     sideSingles.push(single(`textures/ships/${s.image}`, side.svg));
-    const thumb = ships.sideSvg(s.cat, s.size, 150);
+    const thumb = ships.sideSvg(s.cat, s.size, 120, variant, seed);
     topItems.push({ name: s.image, svg: thumb.svg });
-    topItems.push({ name: `top_${s.image}`, svg: ships.topSvg(s.cat, s.size).svg });
+    topItems.push({ name: `top_${s.image}`, svg: ships.topSvg(s.cat, s.size, variant, seed).svg });
   }
   topItems.push({ name: 'top_default.png', svg: ships.topSvg('container', 3).svg });
   await sheet('textures/ships_top.plist', topItems, 'ships_top');
@@ -149,7 +153,7 @@ async function main() {
   // single pictures
   const singles = [];
   for (const it of misc.singles()) singles.push(await single(`textures/${it.name}`, it.svg));
-  for (let lv = 0; lv <= 4; lv++) singles.push(await single(`textures/port/harbour_lv${lv}.png`, harbour.picture(Math.max(1, lv))));
+  for (let lv = 1; lv <= 4; lv++) singles.push(await single(`textures/port/harbour_lv${lv}.png`, harbour.picture(lv)));
   singles.push(await single('textures/logo_quorvix.png', misc.studioLogo()));
   singles.push(await single('textures/title_logo.png', misc.gameLogo()));
   singles.push(await single('textures/title_bg.png', misc.titleBackground()));
@@ -175,6 +179,7 @@ async function main() {
   }
 
   writeManifest(shipList, costumeList);
+  writeFrameList();
   for (const l of report) console.log(l);
   console.log(`ui ${uiItems.length}, icons ${iconItems.length}, flags ${flagItems.length}, ships ${sides.length}, staff ${staffPics.length}`);
 }
@@ -207,6 +212,17 @@ function waterSkeleton() {
   };
 }
 
+// Every frame of every sheet with its size, for whoever writes the layouts.
+function writeFrameList() {
+  const L = ['# Sprite sheet frames', '', 'Written by tools/art/build.js. Sizes are in pixels (= design units at scale 1).', ''];
+  for (const t of frameTables) {
+    L.push(`## ${t.rel} (${t.frames.length} frames, texture ${t.size})`, '');
+    L.push(t.frames.map((f) => '`' + f.replace(' (', '` (')).join(', '), '');
+  }
+  fs.mkdirSync(DOCS, { recursive: true });
+  fs.writeFileSync(path.join(DOCS, 'frames.md'), L.join('\n'));
+}
+
 // Names the game's code loads; checked by tests/assets.
 function writeManifest(shipList, costumeList) {
   const L = [];
@@ -231,7 +247,7 @@ function writeManifest(shipList, costumeList) {
     for (const fr of frames) L.push(`${sh}:${fr}`);
   }
   for (const n of ['ui_circle_part.png', 'mask_circle.png', 'spot.png', 'blank.png', 'editbox.png', 'editbox2.png']) L.push(`textures/${n}`);
-  for (let lv = 0; lv <= 4; lv++) L.push(`textures/port/harbour_lv${lv}.png`);
+  for (let lv = 1; lv <= 4; lv++) L.push(`textures/port/harbour_lv${lv}.png`);
   for (const s of shipList) L.push(`textures/ships/${s.image}`);
   for (const c of costumeList) {
     L.push(`textures/secrytary/style_${c.id}.png`);

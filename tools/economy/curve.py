@@ -88,46 +88,49 @@ class Model:
 
 
 class Port:
-    def __init__(self, pid, price, size, order_base, region):
+    def __init__(self, pid, name, price, size, order_base, region, shares):
         self.id = pid
+        self.name = name
         self.price = price
         self.size = size
         self.order_base = order_base
         self.region = region
+        self.shares = shares  # percent by goods type 0..4
 
 
 def load_world():
+    """Ports, sail distances and start regions of db_port, db_portDist and db_startPort."""
     rows = read_table("db_port.tsv")
     starts = read_table("db_startPort.tsv")
-    if rows and starts:
-        ports = {}
-        for r in rows:
-            if len(r) < 23 or to_int(r[0]) <= 0 or to_int(r[1]) != 0:
-                continue
-            p = Port(to_int(r[0]), to_int(r[17]), max(1, to_int(r[16])), max(1, to_int(r[11])), r[5])
-            ports[p.id] = p
-        by_region = {}
-        for r in starts:
-            if len(r) >= 2 and r[0]:
-                by_region.setdefault(r[0], []).append(to_int(r[1]))
-        # The modelled player starts in the region whose start ports are the smallest group.
-        region = min(by_region, key=lambda k: (len(by_region[k]), k))
-        start = [ports[i] for i in by_region[region] if i in ports]
-        return list(ports.values()), start, "db_port.tsv (start region %s)" % region
-    # Stand-in world: 150 ports, many small ones, few large hubs.
-    ports = []
-    for i in range(150):
-        if i < 60:
-            size, price = 1, 10000 + i * 600
-        elif i < 105:
-            size, price = 2, 45000 + (i - 60) * 4000
-        elif i < 135:
-            size, price = 3, 260000 + (i - 105) * 20000
-        else:
-            size, price = 4, 900000 + (i - 135) * 120000
-        ports.append(Port(i + 1, price, size, 6 + 2 * size, "x"))
-    start = [Port(200, 0, 1, 8, "x"), Port(201, 0, 1, 8, "x"), Port(202, 0, 2, 10, "x")]
-    return ports, start, "stand-in world (no db_port.tsv yet)"
+    dist_rows = read_table("db_portDist.tsv")
+    if not (rows and starts and dist_rows):
+        return None
+    ports = {}
+    for r in rows:
+        if len(r) < 31 or to_int(r[0]) <= 0 or to_int(r[1]) != 0:
+            continue
+        size = max(1, to_int(r[16]))
+        # order shares by category: columns 30 people, 27 container, 25 grain, 28 oil, 29 lng
+        shares = [to_int(r[30]), to_int(r[27]), to_int(r[25]), to_int(r[28]), to_int(r[29])]
+        if size > 2:
+            shares[3] = shares[4] = 0
+        ports[to_int(r[0])] = Port(to_int(r[0]), r[3] or r[2], to_int(r[17]), size,
+                                   max(1, to_int(r[11])), r[5], shares)
+    ids = [to_int(c) for c in dist_rows[0]]  # the line of destination ids
+    dist = {}
+    for r in dist_rows[1:]:
+        if len(r) < 2 or to_int(r[1]) <= 0:
+            continue
+        a = to_int(r[1])
+        for j in range(2, min(len(r), len(ids))):
+            d = to_int(r[j])
+            if ids[j] > 0 and d > 0 and a in ports and ids[j] in ports:
+                dist.setdefault(a, {}).setdefault(ids[j], d)
+    regions = {}
+    for r in starts:
+        if len(r) >= 2 and r[0] and to_int(r[1]) in ports:
+            regions.setdefault(r[0], []).append(ports[to_int(r[1])])
+    return ports, dist, regions
 
 
 # --- game rules used by the model -------------------------------------------------------------------
@@ -153,15 +156,20 @@ def size_upgrade_cost(size):
     return s * (s ^ 10) * 100000 + size * 100000
 
 
-def type_mix(size):
-    """Share of each goods type among the orders of an emptied port: the generator draws the
-    five types evenly, small ports turn oil into passengers and gas into containers, and
-    ports above size 2 offer no oil or gas."""
-    if size <= 1:
-        return [0.4, 0.4, 0.2, 0.0, 0.0]
-    if size > 2:
-        return [1 / 3.0, 1 / 3.0, 1 / 3.0, 0.0, 0.0]
-    return [0.2] * 5
+def order_types(port, dest, order_max):
+    """Goods types an emptied port offers towards dest, evenly weighted: the generator draws the
+    five types evenly and keeps a type only while its share leaves room for it; next to a size-1
+    port it turns oil into passengers and gas into containers."""
+    limits = [int(order_max * share / 100) for share in port.shares]
+    weights = [0.0] * TYPES
+    for t in range(TYPES):
+        u = t
+        if port.size <= 1 or dest.size <= 1:
+            u = {3: 0, 4: 1}.get(t, t)
+        if limits[u] > 0:
+            weights[u] += 1
+    total = sum(weights)
+    return [w / total for w in weights] if total else weights
 
 
 def distance_cost(miles):
@@ -202,11 +210,11 @@ class Ship:
 
 
 class Sim:
-    def __init__(self, tables):
+    def __init__(self, tables, world, region):
         self.t = tables
-        self.ports_all, start, self.world = load_world()
-        self.owned = list(start)
-        self.for_sale = sorted((p for p in self.ports_all if p not in self.owned), key=lambda p: p.price)
+        self.ports, self.dist, regions = world
+        self.region = region
+        self.owned = list(regions[region])
         self.models = tables["ships"]
         self.fleet = [Ship(self.model(601)), Ship(self.model(100))]
         self.gold = START_GOLD
@@ -218,10 +226,9 @@ class Sim:
         self.staff = 1
         self.stock = sum(p.order_base for p in self.owned)
         self.salary_clock = 0.0
-        self.log = []          # (level, hours, gold, gold per hour, ports, ships, spent)
+        self.log = []
         self.first_port = None
         self.income_window = []
-        self.total_income = 0
         self.spent = {"ports": 0, "ships": 0, "slots": 0, "upgrades": 0, "size": 0, "staff": 0,
                       "repairs": 0}
 
@@ -231,11 +238,11 @@ class Sim:
                 return m
         raise KeyError(mid)
 
-    # Staff assumed to grow with the level: bonuses in percent.
     def bonuses(self):
+        """Staff assumed to grow with the level (percent figures as fractions)."""
         x = min(1.0, self.level / 80.0)
         return {
-            "speed": 1 + 0.25 * x,        # three crew members' sailing speed
+            "speed": 1 + 0.25 * x,        # captain, officer and engineer sailing speed
             "range": 1 + 0.30 * x,
             "price": 0.30 * x,            # crew "price" skills on delivery income
             "income": 0.25 * x,           # secretaries' income rate
@@ -244,84 +251,72 @@ class Sim:
             "fee": 0.10 * x,              # port managers' order fee
         }
 
-    def distance(self):
-        return min(600 + 80 * max(0, len(self.owned) - 3), 4200)
-
-    def supply(self, b):
-        """Orders per hour by (type, smallest port size on the route)."""
-        a = [[0.0] * 5 for _ in range(TYPES)]
-        n = len(self.owned)
-        if n < 2:
-            return a
-        sizes = [p.size for p in self.owned]
+    def flows(self, b):
+        """Orders per hour on every route between owned ports: [type, smaller size, miles,
+        fee factor, orders per hour]."""
+        owned = {p.id: p for p in self.owned}
+        out = []
         for p in self.owned:
+            dests = [(owned[q], d) for q, d in self.dist.get(p.id, {}).items() if q in owned]
+            if not dests:
+                continue
             rate = 3600.0 / refill_seconds(p.size, b["order_speed"] if self.level >= 8 else 0)
-            others = [s for s in sizes]
-            others.remove(p.size)
-            for dest in others:
-                s = min(p.size, dest)
-                mix = type_mix(s if s <= 1 else p.size)
+            for q, d in dests:
+                mix = order_types(p, q, p.order_base)
+                f = (1 + 0.05 * p.size) * (1 + 0.05 * q.size)
                 for t in range(TYPES):
-                    a[t][s] += rate * mix[t] / len(others)
-        return a
+                    if mix[t] > 0:
+                        out.append([t, min(p.size, q.size), d, f, rate * mix[t] / len(dests)])
+        return out
 
-    def order_value(self, t, miles, size, b):
-        base = self.t["base"][t]
-        f = (1 + 0.05 * size) * (1 + 0.05 * min(4, size + 0.5))
-        fee = (base + 0.25 * miles) * f * (1 + b["fee"])
+    def order_value(self, t, miles, f, b):
+        fee = (self.t["base"][t] + 0.25 * miles) * f * (1 + b["fee"])
         return fee - distance_cost(miles)
 
     def rates(self):
-        """Gold and experience per hour of the current fleet and ports."""
+        """Gold per hour, experience per hour, spare ship room (orders per hour) and the
+        average order value of the current fleet and ports."""
         b = self.bonuses()
-        a = self.supply(b)
-        ships = [s for s in self.fleet if s.busy <= 0]
-        d = self.distance()
-        plans = []
-        for s in ships:
-            miles = min(d, 0.75 * s.range(b["range"]))
-            sail = miles * 0.25 / s.speed(b["speed"]) * 60 / 5.15
-            plans.append([s, miles, sail])
-        # The player's attention is shared among voyages.
-        voyages = sum(3600.0 / (p[2] + HANDLING) for p in plans)
-        busy = voyages * HANDLING
-        slow = max(1.0, busy / (3600.0 * ATTENTION))
-        gold = exp = 0.0
-        spare = 0.0
-        values = []
-        for s, miles, sail in sorted(plans, key=lambda p: -p[0].m.size):
-            v = 3600.0 / (sail + HANDLING * slow)
-            carried = 0.0
-            cap_rate = 0.0
-            for t in range(TYPES):
-                c = s.m.caps[t]
-                if c <= 0:
+        slow = 1.0
+        for _ in range(2):
+            flows = self.flows(b)
+            gold = exp = spare = voyages = 0.0
+            values = []
+            full_sum = 0.0
+            ships = [s for s in self.fleet if s.busy <= 0]
+            for s in sorted(ships, key=lambda s: (-s.m.size, -s.m.speed)):
+                reach = s.range(b["range"])
+                mine = [fl for fl in flows
+                        if s.m.caps[fl[0]] > 0 and fl[1] >= s.m.size and fl[2] <= reach and fl[4] > 0]
+                cap = sum(s.m.caps[t] for t in range(TYPES))
+                if not mine:
+                    spare += cap * 2
                     continue
-                want = c * v
-                cap_rate += want
-                for size in range(4, s.m.size - 1, -1):
-                    take = min(want, a[t][size])
-                    if take <= 0:
-                        continue
-                    a[t][size] -= take
-                    want -= take
-                    carried += take
-                    val = self.order_value(t, miles, size, b)
+                total = sum(fl[4] for fl in mine)
+                miles = sum(fl[4] * fl[2] for fl in mine) / total
+                sail = miles * 0.25 / s.speed(b["speed"]) * 60 / 5.15
+                v = 3600.0 / (sail + HANDLING * slow)
+                voyages += v
+                carried = min(cap * v, total)
+                share = carried / total
+                for fl in mine:
+                    take = fl[4] * share
+                    fl[4] -= take
+                    val = self.order_value(fl[0], fl[2], fl[3], b)
                     gold += take * val
                     values.append(val)
-            full = (carried / cap_rate) ** 2 if cap_rate else 0
-            gold *= 1.0  # per-ship bonuses applied below
-            exp += min(v, carried) * miles
-            spare += max(0.0, cap_rate - carried)
-            repair = v * s.m.cost_star * 250.0 / max(1, s.m.durability)
-            gold -= repair
-            s.full = full
-        avg_value = sum(values) / len(values) if values else 300.0
-        full = sum(getattr(s, "full", 0) for s in ships) / max(1, len(ships))
+                full_sum += (carried / (cap * v)) ** 2
+                exp += min(v, carried) * miles
+                spare += cap * v - carried
+                gold -= v * s.m.cost_star * 250.0 / max(1, s.m.durability)  # repairs
+            slow = max(1.0, voyages * HANDLING / (3600.0 * ATTENTION))
+        avg = sum(values) / len(values) if values else 300.0
+        full = full_sum / max(1, len(self.fleet))
         gold *= (1 + 0.25 * full) * (1 + b["price"] + b["income"])
-        gold *= 1.12  # port gift boxes: about a tenth of the trade volume comes back as gifts
+        gold *= 1.12  # port gift boxes return about a tenth of the trade volume
+        gold *= 1.04  # VIP orders: three quarters more on an order now and then
         exp *= 1 + b["exp"]
-        return gold, exp, spare, avg_value, slow
+        return gold, exp, spare, avg
 
     # --- purchases -------------------------------------------------------------------------------
     def candidates(self):
@@ -339,29 +334,31 @@ class Sim:
         return out
 
     def try_buy_port(self):
-        if not self.for_sale or len(self.owned) >= self.level:
+        if len(self.owned) >= self.level:
             return False
-        p = self.for_sale[0]
+        owned = {p.id for p in self.owned}
+        near = {q for p in self.owned for q in self.dist.get(p.id, {}) if q not in owned}
+        if not near:
+            return False
+        p = min((self.ports[q] for q in near), key=lambda p: (p.price, p.id))
         price = port_price(p, len(self.owned))
         if self.gold < price:
             return False
         self.gold -= price
         self.spent["ports"] += price
         self.owned.append(p)
-        self.for_sale.pop(0)
         self.stock += p.order_base
         if self.first_port is None:
             self.first_port = self.time
         return True
 
-    def try_buy_ship(self, gold_rate):
-        base_gold, base_exp = self.rates()[:2]
+    def try_buy_ship(self, base_gold, base_exp):
         best = None
         for m in self.candidates():
             self.fleet.append(Ship(m))
             g, e = self.rates()[:2]
             self.fleet.pop()
-            gain = (g - base_gold) + (e - base_exp) * self.exp_value(base_gold, base_exp)
+            gain = (g - base_gold) + (e - base_exp) * max(0.5, base_gold / max(1.0, base_exp))
             if gain <= 0:
                 continue
             payback = m.cost_gold / gain
@@ -389,25 +386,17 @@ class Sim:
         self.fleet.append(Ship(m))
         return True
 
-    def exp_value(self, gold_rate, exp_rate):
-        # Gold the player would give for one point of experience: levelling opens ports and
-        # ships, so it weighs about as much as the gold itself.
-        return max(0.5, gold_rate / max(1.0, exp_rate))
-
     def try_upgrade(self):
-        cost_rows = self.t["upgrade_cost"]
-        minutes = self.t["upgrade_minutes"]
         for s in sorted(self.fleet, key=lambda s: -s.m.level):
             if s.busy > 0 or s.speed_level >= 20:
                 continue
-            c = cost_rows.get(s.speed_level + 1, 0)
-            m = max(1.0, s.m.cost_star / 25.0)
-            cost = int(int(c * 1.2) * m)
+            c = self.t["upgrade_cost"].get(s.speed_level + 1, 0)
+            cost = int(int(c * 1.2) * max(1.0, s.m.cost_star / 25.0))
             if self.gold >= 6 * cost:
                 self.gold -= cost
                 self.spent["upgrades"] += cost
                 s.speed_level += 1
-                s.busy = minutes.get(s.speed_level, 0) * 60
+                s.busy = self.t["upgrade_minutes"].get(s.speed_level, 0) * 60
                 return True
         return False
 
@@ -415,7 +404,7 @@ class Sim:
         if self.level < 20:
             return False
         for p in sorted(self.owned, key=lambda p: -p.size):
-            if p.size >= 4 or p.size < 2:
+            if p.size >= 4 or p.size < 3:
                 continue
             cost = size_upgrade_cost(p.size)
             if self.gold >= 4 * cost:
@@ -424,6 +413,14 @@ class Sim:
                 p.size += 1
                 return True
         return False
+
+    def try_star_orders(self):
+        # Stars beyond a small reserve buy orders: two per star (or a refill of an emptied port).
+        if self.stars < 15 or self.stock > 6:
+            return False
+        self.stars -= 5
+        self.stock += 10
+        return True
 
     def try_hire(self):
         want = max(1, int(self.level * 0.6))
@@ -438,42 +435,44 @@ class Sim:
         return True
 
     # --- the clock -----------------------------------------------------------------------------------
-    def run(self, max_hours=800.0):
+    def run(self, max_hours=800.0, stop_level=100):
         step = 0
-        gold_rate = exp_rate = 0.0
-        while self.level < 100 and self.time < max_hours * 3600:
+        gold_rate = exp_rate = spare = 0.0
+        avg = 300.0
+        while self.level < stop_level and self.time < max_hours * 3600:
             every = DECIDE_EVERY if self.time < 10 * 3600 else DECIDE_EVERY * 6
             if step % every == 0:
-                gold_rate, exp_rate, spare, self.avg_value, self.slow = self.rates()
+                gold_rate, exp_rate, spare, avg = self.rates()
                 for _ in range(4):
-                    acted = self.try_buy_port() or self.try_buy_ship(gold_rate) or \
-                        self.try_size_upgrade() or self.try_upgrade() or self.try_hire()
+                    acted = self.try_buy_port() or self.try_buy_ship(gold_rate, exp_rate) or \
+                        self.try_size_upgrade() or self.try_upgrade() or self.try_hire() or \
+                        self.try_star_orders()
                     if not acted:
                         break
-                gold_rate, exp_rate, spare, self.avg_value, self.slow = self.rates()
-            # Orders left from earlier refills are taken by spare room on the ships.
+                    gold_rate, exp_rate, spare, avg = self.rates()
+            # Orders left from earlier refills are taken by the spare room on the ships.
             extra = min(self.stock, spare * STEP / 3600.0)
             self.stock -= extra
-            earned = gold_rate * STEP / 3600.0 + extra * self.avg_value
+            earned = gold_rate * STEP / 3600.0 + extra * avg
             self.gold += earned
-            self.total_income += max(0.0, earned)
             self.income_window.append(earned)
-            if len(self.income_window) > 120:
+            if len(self.income_window) > 60:
                 self.income_window.pop(0)
-            self.stars += gold_rate * STEP / 3600.0 / self.avg_value * 0.015 * 2 if self.avg_value else 0
-            gained = exp_rate * STEP / 3600.0 + extra * self.distance()
-            # Upgrades run on the calendar clock, which passes while the game is closed too.
+            if avg > 0:
+                # star goods: about 1.7 percent of the orders, two stars each
+                self.stars += (gold_rate * STEP / 3600.0 / avg + extra) * 0.017 * 2
+            # Upgrades run on the calendar clock, which also passes while the game is closed.
             for s in self.fleet:
                 s.busy -= STEP * 24.0 / HOURS_PER_DAY
             self.salary_clock += STEP
             if self.salary_clock >= HOURS_PER_DAY * 3600:
                 self.salary_clock = 0
-                pay = sum(200 + 60 * min(19, int(self.level / 5)) for _ in range(self.staff))
+                pay = self.staff * (200 + 60 * min(19, self.level // 5))
                 self.gold -= pay
                 self.spent["staff"] += pay
             self.time += STEP
             step += 1
-            self.add_exp(gained)
+            self.add_exp(exp_rate * STEP / 3600.0 + extra * 600)
         return self
 
     def add_exp(self, amount):
@@ -485,7 +484,7 @@ class Sim:
         self.level += 1
         self.gold += self.t["gold"].get(self.level, 0)
         self.stars += self.t["stars"].get(self.level, 0)
-        hourly = sum(self.income_window) * (3600.0 / (STEP * max(1, len(self.income_window))))
+        hourly = sum(self.income_window) * 3600.0 / (STEP * max(1, len(self.income_window)))
         self.log.append((self.level, self.time / 3600.0, int(self.gold), int(hourly),
                          len(self.owned), len(self.fleet), int(self.stars)))
 
@@ -524,31 +523,43 @@ def main():
     ap = argparse.ArgumentParser(description="Evaluates the economy curve from the data tables.")
     ap.add_argument("--levels", action="store_true", help="one line per level")
     ap.add_argument("--markdown", action="store_true", help="markdown tables for the docs")
+    ap.add_argument("--region", help="start region (default: the one with the median first purchase)")
     args = ap.parse_args()
 
     tables = load_tables()
-    sim = Sim(tables).run()
-    print("world: %s" % sim.world)
-    if sim.first_port is not None:
-        print("first port bought after %s of play" % fmt_hours(sim.first_port / 3600.0))
+    world = load_world()
+    if world is None:
+        sys.exit("curve.py: db_port.tsv, db_portDist.tsv and db_startPort.tsv are needed in assets/data")
+    regions = sorted(world[2])
+    # The first hour in every start region.
+    firsts = []
+    for region in regions:
+        sim = Sim(tables, world, region).run(max_hours=3.0)
+        t = sim.first_port / 3600.0 if sim.first_port is not None else None
+        firsts.append((t if t is not None else 99.0, region, sim.level, int(sim.gold)))
+    print("first port purchase by start region:")
+    for t, region, level, gold in sorted(firsts):
+        when = fmt_hours(t) if t < 99 else "not within 3 h"
+        print("  %-10s %-14s (level %d, %s gold after 3 h)" % (region, when, level, "{:,}".format(gold)))
+    region = args.region or sorted(firsts)[len(firsts) // 2][1]
+    sim = Sim(tables, world, region).run()
+    print("curve for start region %s:" % region)
     marks = [2, 3, 4, 5, 6, 8, 10, 15, 20, 25, 30, 40, 50, 60, 70, 80, 90, 100]
     rows = [r for r in sim.log if args.levels or r[0] in marks]
     if args.markdown:
-        print("| level | play time | target | gold on hand | income per hour | ports | ships |")
-        print("|---:|---:|---:|---:|---:|---:|---:|")
+        print("| level | play time | target | gold on hand | income per hour | ports | ships | stars |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|")
     else:
         print("%5s %10s %10s %12s %12s %6s %6s %7s" % (
             "level", "time", "target", "gold", "gold/h", "ports", "ships", "stars"))
     for level, hours, gold, hourly, ports, ships, stars in rows:
         target = tables["target"].get(level, 0) / 60.0
+        cells = (level, fmt_hours(hours), fmt_hours(target), "{:,}".format(gold),
+                 "{:,}".format(hourly), ports, ships, stars)
         if args.markdown:
-            print("| %d | %s | %s | %s | %s | %d | %d |" % (
-                level, fmt_hours(hours), fmt_hours(target), "{:,}".format(gold),
-                "{:,}".format(hourly), ports, ships))
+            print("| %d | %s | %s | %s | %s | %d | %d | %d |" % cells)
         else:
-            print("%5d %10s %10s %12s %12s %6d %6d %7d" % (
-                level, fmt_hours(hours), fmt_hours(target), "{:,}".format(gold),
-                "{:,}".format(hourly), ports, ships, stars))
+            print("%5d %10s %10s %12s %12s %6d %6d %7d" % cells)
     if sim.level < 100:
         print("level 100 not reached within the simulated time (level %d)" % sim.level)
     total = sum(sim.spent.values())

@@ -6,16 +6,16 @@ MAX_LEVEL = 100
 def target_hours(level):
     """Active play hours at which the intended player reaches this level."""
     # Fast first levels (a port purchase inside the first hour), then a long, even climb.
-    return 0.045 * (level - 1) ** 1.1 + 0.0009 * (level - 1) ** 2.2
+    return 0.06 * (level - 1) ** 1.2 + 0.0033 * (level - 1) ** 2.5
 
 
 def exp_to_next(level):
     """Experience needed to go from this level to the next; 0 at the cap."""
     if level >= MAX_LEVEL:
         return 0
-    x = level
-    value = 700 + 420 * x ** 1.55 + 2.2 * x ** 3.05
-    return int(round(value, -1))
+    # Fitted to the modelled player's experience per hour at each level, times the hours the
+    # target curve gives that level (tools/economy/curve.py plays it back).
+    return int(round(1000 * level + 5.5 * level ** 2.85, -1))
 
 
 def level_up_gold(level):
@@ -23,7 +23,8 @@ def level_up_gold(level):
         return 0
     if level == MAX_LEVEL:
         return 1000  # reaching the cap pays a fixed reward, whatever the table holds
-    return int(round(800 * level ** 1.45, -2))
+    # About a third of what the level's trading earns, more in the first levels.
+    return int(round(500 + 250 * level + 25 * level ** 2.2, -2))
 
 
 def level_up_stars(level):

@@ -58,7 +58,9 @@ def inst_args(kind, freq, dur, vel):
         return ["synth", dur, "sine", f, "overdrive", "4", "lowpass", "700", "fade", "q", "0.01", dur, min(0.25, dur * 0.6),
                 "vol", 0.55 * vel]
     if kind == "walk":
-        return ["synth", dur, "pluck", f, "lowpass", "900", "fade", "l", "0.005", dur, dur * 0.5, "vol", 0.9 * vel]
+        # upright bass: a soft pluck with the brightness taken off
+        return ["synth", dur, "pluck", f, "lowpass", "450", "lowpass", "450", "lowpass", "600", "fade", "l", "0.005", dur, dur * 0.5,
+                "vol", 0.8 * vel]
     if kind == "pluck":
         return ["synth", dur, "pluck", f, "highpass", "200", "fade", "l", "0.002", dur, dur * 0.8, "vol", 0.35 * vel]
     if kind == "bell":
@@ -287,7 +289,7 @@ def jazz(rng, name, bpm, prog, key, lead, comp, bossa=False):
                     tr.add("perc", t0 + b * beat, "brush", 0, 0.3, 1.0)
     scale = scale_notes(key, "major", pitch("F4"), pitch("F6"))
     melody(rng, prog, 4, beat, scale, tr, lead, start_bar_skip=(0,), swing=0 if bossa else 1 / 6, density=0.6)
-    groups = {"bass": (0, []), "comp": (-4, ["reverb", "30"]), "mel": (-2, ["reverb", "40", "50", "70"]), "perc": (-6, [])}
+    groups = {"bass": (-3, []), "comp": (-5, ["reverb", "30"]), "mel": (3, ["reverb", "40", "50", "70"]), "perc": (-6, [])}
     return tr, groups
 
 
@@ -326,11 +328,16 @@ def layer(tmp, name, i, start, args):
     return p
 
 
-def effect(tmp, name, length, layers, post=(), peak=-3.0):
+def effect(tmp, name, length, layers, post=(), peak=-3.0, rms=-17.0):
     paths = [layer(tmp, name, i, start, args) for i, (start, args) in enumerate(layers)]
     m = mix_many(tmp, name, paths, length)
+    shaped = os.path.join(tmp, name + "_shaped.wav")
+    sox(m, *FLOAT, shaped, *post, "fade", "q", "0.003", length, min(0.05, length / 4))
+    # even loudness across effects; quiet ones stop at the peak limit rather than clip
+    st = stats(shaped)
+    gain = min(rms - st["rms"], peak - st["peak"])
     wav = os.path.join(tmp, name + ".wav")
-    sox(m, "-r", str(RATE), "-c", "1", "-b", "16", wav, *post, "fade", "q", "0.003", length, min(0.05, length / 4), "gain", "-n", peak)
+    sox(shaped, "-r", str(RATE), "-c", "1", "-b", "16", wav, "gain", "%.2f" % gain)
     return wav
 
 
@@ -437,7 +444,8 @@ def build_effects(out_dir, tmp, only):
     for name, (length, layers) in E.items():
         if only and only != name:
             continue
-        wav = effect(tmp, name, length, layers, peak=AMBIENT.get(name, -3.0))
+        amb = AMBIENT.get(name)
+        wav = effect(tmp, name, length, layers, peak=amb if amb else -3.0, rms=-24.0 if amb else -17.0)
         ogg = os.path.join(out_dir, "effect", name + ".ogg")
         subprocess.run(["oggenc", "-Q", "-q", "4", "--serial", "20240101", "-o", ogg, wav], check=True)
 

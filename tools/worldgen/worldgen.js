@@ -97,16 +97,18 @@ function main() {
 function summary(ports, paths) {
   const byId = new Map(ports.map((p) => [p.id, p]));
   const one = paths.filter((p) => p.from < p.to);
+  // great circles from the real degrees; hops under 150 nm are too short to judge
   const ratios = one.map((p) => {
     const a = byId.get(p.from), b = byId.get(p.to);
-    return { p, r: p.miles / geo.greatCircleNm(a.lon, a.lat, b.lon, b.lat) };
-  }).sort((u, v) => u.r - v.r);
+    return { p, gc: geo.greatCircleNm(a.lon, a.lat, b.lon, b.lat) };
+  }).filter((x) => x.gc >= 150).map((x) => ({ p: x.p, r: x.p.miles / x.gc })).sort((u, v) => u.r - v.r);
   const sorted = one.slice().sort((u, v) => u.miles - v.miles);
   const name = (p) => `${byId.get(p.from).en} - ${byId.get(p.to).en}`;
   const pc = paths.map((p) => p.pts.length).sort((u, v) => u - v);
+  const q = (f) => ratios[Math.round(f * (ratios.length - 1))].r.toFixed(2);
   log(`ports ${ports.length}, paths ${paths.length} (${one.length} routes both ways), points per path ${pc[0]}..${pc[pc.length - 1]}`);
   log(`shortest ${name(sorted[0])} ${sorted[0].miles.toFixed(0)} mi, longest ${name(sorted[sorted.length - 1])} ${sorted[sorted.length - 1].miles.toFixed(0)} mi`);
-  log(`miles / great-circle nautical miles: ${ratios[0].r.toFixed(2)} (${name(ratios[0].p)}) .. ${ratios[ratios.length - 1].r.toFixed(2)} (${name(ratios[ratios.length - 1].p)})`);
+  log(`miles per great-circle nautical mile: ${q(0)} (${name(ratios[0].p)}) .. ${q(1)} (${name(ratios[ratios.length - 1].p)}), median ${q(0.5)}, 90% within ${q(0.05)}..${q(0.95)}`);
 }
 
 main();

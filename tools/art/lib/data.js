@@ -26,8 +26,11 @@ function ships(dataDir) {
     if (seen.has(image)) continue;
     seen.add(image);
     const cat = CAT_WORDS[category.toLowerCase()] || 'people';
-    const size = parseInt(r[16], 10) || 1;
-    out.push({ id, image, cat, size });
+    const sizeLevel = parseInt(r[16], 10) || 1;
+    const width = parseInt(r[36], 10) || 0;
+    // the picture's detail follows the ship's drawn width, which grows with the real ship
+    const size = width > 0 ? Math.max(0.5, Math.min(5.5, (width - 150) / 72)) : sizeLevel;
+    out.push({ id, image, cat, size, type: (r[31] || '').trim() });
   }
   return out;
 }

@@ -32,8 +32,9 @@ function layout(items) {
     if (!r) continue;
     const height = Math.ceil(r.height / 4) * 4;
     if (height > 4096) continue;
-    const area = width * height;
-    const squareness = Math.abs(Math.log(width / height));
+    const squareness = Math.abs(Math.log2(width / height));
+    // very long thin sheets are awkward to look at and to page in; prefer squarer ones
+    const area = width * height * (1 + 0.15 * Math.max(0, squareness - 1));
     if (!best || area < best.area * 0.97 || (area <= best.area * 1.03 && squareness < best.squareness)) {
       best = { places: r.places, width, height, area, squareness };
     }

@@ -84,7 +84,7 @@ function titleBackground() {
   const w = 1280, h = 720;
   let b = `<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#5cc3df"/><stop offset="0.6" stop-color="#bfe8ef"/><stop offset="1" stop-color="#ffe1b0"/></linearGradient></defs>`;
   b += S.rect(0, 0, w, 420, 0, 'url(#sky)');
-  b += S.circle(980, 330, 70, '#ffd77a');
+  b += S.circle(860, 300, 64, '#ffd77a') + S.circle(860, 300, 84, 'rgba(255,215,122,0.35)');
   b += S.path('M0 380 Q200 300 420 360 T820 350 T1280 340 V440 H0 Z', '#7fc47a');
   b += S.path('M0 410 Q300 360 640 400 T1280 390 V460 H0 Z', '#5fae6a');
   b += S.rect(0, 430, w, h - 430, 0, P.sea);
@@ -93,16 +93,24 @@ function titleBackground() {
     const x = r() * w, y = 450 + r() * 260, k = 10 + r() * 30;
     b += S.path(`M${S.f(x)} ${S.f(y)} q${S.f(k / 2)} ${S.f(-k / 5)} ${S.f(k)} 0`, 'none', r() < 0.5 ? P.seaLight : '#ffffff', 3);
   }
-  // skyline of cranes
-  for (let i = 0; i < 4; i++) {
-    const x = 120 + i * 150;
-    b += S.rect(x, 300, 10, 130, 0, i % 2 ? P.teal : P.orange, P.navy, 3) + S.rect(x + 60, 300, 10, 130, 0, i % 2 ? P.teal : P.orange, P.navy, 3);
-    b += S.rect(x - 40, 292, 150, 14, 2, i % 2 ? P.teal : P.orange, P.navy, 3);
+  // quay cranes on the far shore, booms out over the water
+  for (let i = 0; i < 3; i++) {
+    const x = 150 + i * 170, c = i % 2 ? P.teal : P.orange;
+    b += S.rect(x, 300, 9, 132, 0, c, P.navy, 2.5) + S.rect(x + 52, 300, 9, 132, 0, c, P.navy, 2.5);
+    b += S.rect(x - 36, 292, 160, 12, 2, c, P.navy, 2.5);
+    b += S.path(`M${x + 4} 292 L${x + 30} 252 L${x + 57} 292`, 'none', c, 5);
+    b += S.rect(x + 40, 304, 22, 14, 2, '#ffffff', P.navy, 2);
+    b += S.line(x + 100, 304, x + 100, 350, P.navy, 2);
   }
+  // lighthouse on the headland
+  b += S.path('M1040 420 Q1120 360 1280 380 V440 H1040 Z', '#5fae6a');
+  b += S.path('M1150 380 L1162 250 L1190 250 L1202 380 Z', '#ffffff', P.navy, 3);
+  b += S.rect(1156, 290, 40, 16, 0, P.red) + S.rect(1152, 334, 48, 16, 0, P.red);
+  b += S.rect(1156, 232, 40, 20, 4, P.gold, P.navy, 3) + S.path('M1150 232 L1176 212 L1202 232 Z', P.red, P.navy, 3);
   // gulls
-  for (const [x, y] of [[300, 120], [340, 150], [860, 90]]) b += S.path(`M${x} ${y} q10 -10 20 0 q10 -10 20 0`, 'none', P.navy, 3);
-  const ship = ships.sideSvg('container', 5, 760);
-  b += S.nest(ship.svg, 420, 700 - ship.height, 760, ship.height);
+  for (const [x, y] of [[300, 120], [340, 150], [860, 90], [900, 130]]) b += S.path(`M${x} ${y} q10 -10 20 0 q10 -10 20 0`, 'none', P.navy, 3);
+  const ship = ships.sideSvg('container', 4.5, 600, 'box', 3);
+  b += S.nest(ship.svg, 560, 712 - ship.height, 600, ship.height);
   return S.svg(w, h, b);
 }
 

@@ -142,11 +142,13 @@ function truckItems() {
   ]);
 }
 
-// 512 x 512 water that tiles: every wave mark is also drawn shifted by the tile size.
+// Water that tiles every 512 units: every wave mark is also drawn shifted by the tile size, and
+// the picture reaches OVER units past each edge so neighbouring tiles overlap without seams.
+const OVER = 4;
 function waterTile(shine) {
   const N = 512;
   const r = S.rng(shine ? 77 : 33);
-  let b = shine ? '' : S.rect(0, 0, N, N, 0, P.sea);
+  let b = '';
   const marks = [];
   const count = shine ? 22 : 46;
   for (let i = 0; i < count; i++) {
@@ -156,7 +158,9 @@ function waterTile(shine) {
     marks.push((dx, dy) => S.path(`M${S.f(x + dx)} ${S.f(y + dy)} q${S.f(w / 2)} ${S.f(-w / 5)} ${S.f(w)} 0`, 'none', col, sw));
   }
   for (const m of marks) for (const dx of [-N, 0, N]) for (const dy of [-N, 0, N]) b += m(dx, dy);
-  return S.svg(N, N, b);
+  if (!shine) b = S.rect(-OVER, -OVER, N + 2 * OVER, N + 2 * OVER, 0, P.sea) + b;
+  const W = N + 2 * OVER;
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="${W}" height="${W}" viewBox="${-OVER} ${-OVER} ${W} ${W}">${b}</svg>`;
 }
 
 module.exports = { items, truckItems, waterTile, truck };

@@ -237,7 +237,7 @@ function card(look) {
 function face(look) {
   const d = 120;
   const head = headSvg(look);
-  const inner = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="10 6 44 44">${S.nest(head, 0, 0, 64, 64)}${hat(look)}</svg>`;
+  const inner = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="8.5 2.5 47 47">${S.nest(head, 0, 0, 64, 64)}${hat(look)}</svg>`;
   let b = `<defs><clipPath id="faceclip"><circle cx="60" cy="60" r="57"/></clipPath></defs>`;
   b += S.circle(60, 60, 57, look.bg);
   b += `<g clip-path="url(#faceclip)">${S.nest(inner, 0, 4, d, d)}</g>`;

@@ -67,7 +67,7 @@ const GLYPH = {
   share: 'M27 10 A4 4 0 1 0 27.01 10 M13 20 A4 4 0 1 0 13.01 20 M27 30 A4 4 0 1 0 27.01 30 M16.5 18 L23.5 12 M16.5 22 L23.5 28',
   zoom_in: 'M17 17 m-10 0 a10 10 0 1 0 20 0 a10 10 0 1 0 -20 0 M25 25 L33 33 M12 17 L22 17 M17 12 L17 22',
   zoom_out: 'M17 17 m-10 0 a10 10 0 1 0 20 0 a10 10 0 1 0 -20 0 M25 25 L33 33 M12 17 L22 17',
-  info: 'M20 17 L20 30 M20 10 L20 11',
+  info: 'M20 19 L20 31 M20 10.5 L20 11',
   sort: 'M13 30 L13 10 M7 16 L13 10 L19 16 M27 10 L27 30 M21 24 L27 30 L33 24',
   play: 'M14 9 L31 20 L14 31 Z',
   lock: 'M12 19 L28 19 L28 32 L12 32 Z M15 19 L15 14 A5 5 0 0 1 25 14 L25 19',
@@ -75,7 +75,7 @@ const GLYPH = {
 };
 
 function glyphSvg(d, color = '#ffffff', drop = P.navy) {
-  const g = (c, dy) => `<path d="${d}" transform="translate(0 ${dy})" fill="${d.includes('Z') && !d.includes('A') ? c : 'none'}" stroke="${c}" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/>`;
+  const g = (c, dy) => `<path d="${d}" transform="translate(0 ${dy})" fill="${d.includes('Z') && !d.includes('A') ? c : 'none'}" stroke="${c}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>`;
   return S.svg(40, 40, g(drop, 2) + g(color, 0));
 }
 

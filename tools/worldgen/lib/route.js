@@ -192,24 +192,21 @@ function simplify(pts, nav, clr, opts = {}) {
   return out;
 }
 
-// Unwrapped points to map points: x brought into [0, W]; a vertex on the seam is written
-// once per side (x = W on the east, 0 on the west) so no leg spans the map.
+// Unwrapped points to map points with x in [0, W]. A vertex on the seam belongs to the band
+// of each leg that touches it: it is written as x = W for the leg on the east side and as
+// x = 0 for the leg on the west side, twice when the path crosses there, so no leg spans the
+// map.
 function wrapPoints(pts) {
   const band = (x) => Math.floor(x / W);
   const out = [];
   for (let k = 0; k < pts.length; k++) {
     const [x, y] = pts[k];
-    const onSeam = ((x % W) + W) % W === 0;
-    if (!onSeam) { out.push([x - W * band(x), y]); continue; }
-    const xin = k > 0 ? x - W * band(pts[k - 1][0] + (pts[k - 1][0] === x ? 0 : 0)) : null;
-    const xout = k + 1 < pts.length ? x - W * band(pts[k + 1][0]) : null;
-    const norm = (v) => (v === null ? null : (v === W ? W : (v === 0 ? 0 : v)));
-    let a = norm(xin), b = norm(xout);
-    // a neighbour on the seam itself, or further than a band away, cannot happen on a grid path
-    if (a === null) a = b;
-    if (b === null) b = a;
-    if (a !== 0 && a !== W) a = 0;
-    if (b !== 0 && b !== W) b = 0;
+    if (((x % W) + W) % W !== 0) { out.push([x - W * band(x), y]); continue; }
+    // a neighbour west of the seam line sees this vertex at x = W, one east of it at x = 0
+    const side = (q) => (q[0] < x ? W : 0);
+    const xin = k > 0 ? side(pts[k - 1]) : null;
+    const xout = k + 1 < pts.length ? side(pts[k + 1]) : null;
+    const a = xin === null ? xout : xin, b = xout === null ? xin : xout;
     out.push([a, y]);
     if (b !== a) out.push([b, y]);
   }

@@ -1,0 +1,197 @@
+// Labels: every script the game shows draws pixels, wrapping and alignment, textures rebuilt
+// only when the text or its style changes, and missing fonts drawn as nothing.
+#include <gtest/gtest.h>
+
+#include "core_test_util.h"
+#include "engine/font_cache.h"
+#include "engine/label.h"
+#include "engine/label_digits.h"
+
+using namespace engine;
+using core_test::countNot;
+
+namespace {
+
+class Labels : public core_test::EngineTest {
+ protected:
+  void SetUp() override {
+    core_test::EngineTest::SetUp();
+    FontCache::instance().clear();
+  }
+  void TearDown() override {
+    unsetenv("HV_FONT_DIR");
+    FontCache::instance().clear();
+    core_test::EngineTest::TearDown();
+  }
+
+  // Lit pixels of the label's box in the last frame.
+  int inkOf(Label* l) {
+    step(1);
+    SDL_Surface* s = screenshot();
+    if (!s) return -1;
+    Rect b = l->getBoundingBox();
+    int n = countNot(s, int(b.getMinX()), 160 - int(b.getMaxY()), int(b.getMaxX()) + 1,
+                     160 - int(b.getMinY()) + 1, 0);
+    SDL_FreeSurface(s);
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(Labels, EveryScriptOfTheGameDrawsPixels) {
+  ASSERT_FALSE(FontCache::instance().systemFontFiles(false).empty())
+      << "needs fonts-noto-cjk and fonts-dejavu-core";
+  const char* texts[] = {"한국어 항구", "中文港口", "日本語の港", "Русский порт", "English port",
+                         "Łódź ş ț ₽ ß é"};
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    scene->removeAllChildren();
+    RefPtr<Label> l = Label::create(t, "", 20);
+    l->setPosition(120, 80);
+    scene->addChild(l);
+    EXPECT_GT(l->getContentSize().width, 20.0f);
+    EXPECT_GT(l->getContentSize().height, 15.0f);
+    EXPECT_GT(inkOf(l.get()), 40);
+  }
+}
+
+TEST_F(Labels, GlyphsMissingFromTheCjkFaceComeFromTheFallback) {
+  // Each of these letters alone, so a blank fallback cannot hide behind the others.
+  for (const char* t : {"Ł", "ş", "ț", "₽"}) {
+    SCOPED_TRACE(t);
+    scene->removeAllChildren();
+    RefPtr<Label> l = Label::create(t, "", 30);
+    l->setPosition(120, 80);
+    scene->addChild(l);
+    EXPECT_GT(inkOf(l.get()), 15);
+  }
+}
+
+TEST_F(Labels, TexturesAreRebuiltOnlyWhenTextOrStyleChanges) {
+  RefPtr<Label> l = Label::create("Harbour 42", "", 18);
+  l->setPosition(120, 80);
+  scene->addChild(l);
+  uint64_t start = Label::rasterizationCount();
+  step(3);
+  EXPECT_EQ(Label::rasterizationCount() - start, 1u);
+  l->setString("Harbour 42");
+  l->setColor(Color3B(255, 0, 0));
+  l->setOpacity(100);
+  l->setTextColor(Color4B(0, 255, 0, 255));
+  l->enableShadow();
+  l->setPosition(100, 60);
+  step(3);
+  EXPECT_EQ(Label::rasterizationCount() - start, 1u) << "colours, shadow and moves reuse the texture";
+  EXPECT_EQ(Director::instance().frameStats().labelRasterizations, 0);
+  l->setString("Harbour 43");
+  l->setFontSize(19);
+  step(2);
+  EXPECT_EQ(Label::rasterizationCount() - start, 2u) << "two changes before a draw: one rebuild";
+  l->enableOutline(Color4B(0, 0, 0, 255), 2);
+  step(1);
+  EXPECT_EQ(Label::rasterizationCount() - start, 3u);
+}
+
+TEST_F(Labels, ContentSizeIsKnownAtOnceAndWrapsAtTheWidth) {
+  RefPtr<Label> one = Label::create("word word word word word word", "", 16);
+  Size single = one->getContentSize();
+  RefPtr<Label> wrapped = Label::create("word word word word word word", "", 16, Size(80, 0));
+  EXPECT_FLOAT_EQ(wrapped->getContentSize().width, 80.0f);
+  EXPECT_GT(wrapped->getContentSize().height, single.height * 2.5f);
+  RefPtr<Label> lines = Label::create("a\nb\nc", "", 16);
+  EXPECT_NEAR(lines->getContentSize().height, 3 * single.height, 1.0f);
+  RefPtr<Label> cjk = Label::create("中文港口中文港口中文港口", "", 16, Size(50, 0));
+  EXPECT_GT(cjk->getContentSize().height, single.height * 2.5f) << "Chinese breaks between characters";
+  one->setString("");
+  EXPECT_EQ(one->getContentSize(), Size());
+}
+
+TEST_F(Labels, AlignmentPlacesTheTextInsideItsBox) {
+  auto inkColumns = [&](TextHAlignment h, TextVAlignment v, int* left, int* top) {
+    scene->removeAllChildren();
+    RefPtr<Label> l = Label::create("ab", "", 20, Size(200, 100), h, v);
+    l->setAnchorPoint(Vec2(0, 0));
+    l->setPosition(20, 30);
+    scene->addChild(l);
+    step(1);
+    SDL_Surface* s = screenshot();
+    *left = 999;
+    *top = 999;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x)
+        if (core_test::pixel(s, x, y) != 0) {
+          *left = std::min(*left, x);
+          *top = std::min(*top, y);
+        }
+    SDL_FreeSurface(s);
+  };
+  int l1, t1, l2, t2, l3, t3;
+  inkColumns(TextHAlignment::Left, TextVAlignment::Top, &l1, &t1);
+  inkColumns(TextHAlignment::Center, TextVAlignment::Center, &l2, &t2);
+  inkColumns(TextHAlignment::Right, TextVAlignment::Bottom, &l3, &t3);
+  EXPECT_LT(l1, 30);
+  EXPECT_GT(l2, 100);
+  EXPECT_GT(l3, 190);
+  EXPECT_LT(t1, 40) << "the box's top is at file row 30";
+  EXPECT_GT(t3, 90);
+  EXPECT_GT(t2, t1);
+  EXPECT_LT(t2, t3);
+}
+
+TEST_F(Labels, AnAssetFontIsUsedFirst) {
+  std::vector<std::string> sys = FontCache::instance().systemFontFiles(false);
+  ASSERT_FALSE(sys.empty());
+  // Any system face copied into the assets stands in for a game font.
+  std::string dejavu;
+  for (const auto& f : sys)
+    if (f.find("DejaVu") != std::string::npos) dejavu = f;
+  ASSERT_FALSE(dejavu.empty());
+  std::filesystem::create_directories(tmp / "fonts");
+  std::filesystem::copy_file(dejavu, tmp / "fonts/game.ttf");
+  const FontChain& withAsset = FontCache::instance().chain("fonts/game.ttf", 20, 0);
+  const FontChain& plain = FontCache::instance().chain("", 20, 0);
+  EXPECT_EQ(withAsset.fonts.size(), plain.fonts.size() + 1);
+}
+
+TEST_F(Labels, WithoutAnyFontNothingIsDrawnAndNothingBreaks) {
+  setenv("HV_FONT_DIR", tmp.path().c_str(), 1);  // an empty folder
+  FontCache::instance().clear();
+  testing::internal::CaptureStderr();
+  RefPtr<Label> l = Label::create("한국어 text", "fonts/missing.ttf", 20);
+  l->setPosition(120, 80);
+  scene->addChild(l);
+  step(2);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(l->getContentSize(), Size());
+  EXPECT_EQ(Director::instance().frameStats().drawCalls, 0);
+  EXPECT_NE(err.find("no font found"), std::string::npos);
+  l->setString("more");
+  step(1);
+}
+
+TEST_F(Labels, DigitLabelsDrawFramesByPattern) {
+  // Ten 6 x 10 digit frames on one sheet.
+  RefPtr<Texture2D> tex = Texture2D::createFromSurface(
+      core_test::makeSurface(60, 10, [](int, int) -> uint32_t { return 0xFFFFFFFF; }));
+  for (int d = 0; d < 10; ++d)
+    SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(tex, Rect(float(d * 6), 0, 6, 10)),
+                                                "n" + std::to_string(d) + ".png");
+  SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 3, 10)), "comma.png");
+  RefPtr<LabelDigits> l = LabelDigits::create("1024", "n%d.png", -2);
+  EXPECT_EQ(l->getContentSize(), Size(4 * 6 - 3 * 2, 10));
+  EXPECT_TRUE(l->isBitmapFont());
+  l->setCharFrame(',', "comma.png");
+  l->setString("1,0x");  // x has no frame: skipped
+  EXPECT_EQ(l->getContentSize(), Size(6 + 3 + 6 - 2 * 2, 10));
+  l->setAnchorPoint(Vec2(0, 0));
+  l->setPosition(10, 10);
+  scene->addChild(l);
+  step(1);
+  SDL_Surface* s = screenshot();
+  EXPECT_EQ(countNot(s, 0, 0, 240, 160, 0), 11 * 10);
+  SDL_FreeSurface(s);
+  // A pattern that is not exactly one %d shows no digits instead of formatting garbage.
+  l->setPattern("%s.png");
+  EXPECT_EQ(l->getContentSize().width, 3.0f);
+}
