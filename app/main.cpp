@@ -64,6 +64,14 @@ int main(int argc, char** argv) {
   if (!files.setWritablePath(options.dataDir))
     return fail("cannot use the data folder '" + options.dataDir + "'", 1);
 
+  auto unset = [](const char* name) {
+    const char* v = std::getenv(name);
+    return !v || !*v;
+  };
+  const bool driverChosen = !unset("SDL_VIDEODRIVER");
+  if (!options.headless && !driverChosen && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+    return fail("no display to open a window on (set DISPLAY, or use --headless)", 1);
+
   engine::Director& director = engine::Director::instance();
   engine::DirectorConfig config;
   config.title = "Harbovale";
@@ -71,6 +79,16 @@ int main(int argc, char** argv) {
   config.height = options.windowHeight;
   config.headless = options.headless;
   if (!director.init(config)) return 1;  // the director has said why, in one line
+  if (!options.headless && !driverChosen) {
+    // Without a display SDL quietly falls back to drawing nowhere; a window nobody can see
+    // would run forever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy") {
+      director.end();
+      return fail("no display to open a window on (set DISPLAY, or use --headless)", 1);
+    }
+  }
   engine::Size design = engine::testing::designSizeForWindow(options.windowWidth,
                                                              options.windowHeight);
   director.setDesignResolutionSize(design.width, design.height);
@@ -81,13 +99,14 @@ int main(int argc, char** argv) {
   int status = 0;
   int64_t stepped = 0;
   if (!options.script.empty()) {
-    // Input comes from the script while it runs.
+    // Input comes from the script while it runs. Its first command already sees the scene.
     director.setPollEvents(false);
+    director.stepFrame(engine::testing::kFrameDt);
     if (!script.run()) {
       std::fprintf(stderr, "harbovale: %s\n", script.error().c_str());
       status = 1;
     }
-    stepped = script.framesStepped();
+    stepped = 1 + script.framesStepped();
     director.setPollEvents(true);
   }
 

@@ -90,7 +90,6 @@ bool EditBox::init() {
   underline_ = RefPtr<Node>(LayerColor::create(Color4B(kCompositionColor, 255), 1, 1));
   addChild(caret_, 2);
   addChild(underline_, 2);
-  scheduleUpdate();
   relayout();
   return true;
 }
@@ -286,6 +285,7 @@ void EditBox::textChanged() {
 
 void EditBox::onEnter() {
   Node::onEnter();
+  scheduleUpdate();  // again on every entry: a removal with cleanup dropped the last one
   EventDispatcher& events = Director::instance().getEventDispatcher();
 
   touchListener_ = EventListenerTouchOneByOne::create();

@@ -170,8 +170,9 @@ void LayoutAnimationManager::finish() {
 void LayoutAnimationManager::applyTrack(Track& track, double t) {
   const auto& keys = track.keys;
   const int last = int(keys.size()) - 1;
-  if (t <= keys[0].time) {
-    if (track.applied != -1) apply(track.node, track.property, keys[0]);
+  if (t < keys[0].time) {
+    // Until its first key a track leaves the node as the layout made it.
+    if (track.applied != -1) apply(track.node, track.property, bases_[size_t(track.base)].value);
     track.applied = -1;
     return;
   }

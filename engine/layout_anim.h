@@ -10,8 +10,8 @@
 // Running the sequence that is already running starts it again; callers that must not restart
 // it check runningSequenceName() first.
 //
-// A track holds its first key's value before that key and its last key's value after it; in
-// between, the ease of a key shapes the tween that leaves it. Visibility and frames switch at
+// Until its first key a track leaves its node as the layout made it; after its last key it
+// holds that key's value; in between, the ease of a key shapes the tween that leaves it. Visibility and frames switch at
 // their keys. Once a track has passed its last key it no longer touches its node, so code may
 // change the node while a longer sequence goes on.
 #include <functional>

@@ -499,7 +499,7 @@ class LayoutBuilder {
       if (r != 0) {
         fail(*file.doc, s.pointer + "/assign",
              r == 1 ? "no member '" + s.assign + "' to assign"
-                    : "member '" + s.assign + "' does not take a " + layoutNodeTypeName(s.type) + " node");
+                    : "member '" + s.assign + "' cannot hold a " + layoutNodeTypeName(s.type));
         return nullptr;
       }
     }

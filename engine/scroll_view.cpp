@@ -36,7 +36,6 @@ ScrollView::~ScrollView() = default;
 
 bool ScrollView::init() {
   setContainer(Node::create());
-  scheduleUpdate();
   return true;
 }
 
@@ -190,7 +189,7 @@ void ScrollView::handleTouchMoved(Touch* touch) {
   Vec2 step;
   if (!touchMoved_) {
     Vec2 fromStart = touch->getLocation() - touch->getStartLocation();
-    
+    if (restrictToAxes(fromStart).length() <= kTapSlop) return;
     touchMoved_ = true;
     step = fromStart;  // catch up so the content stays under the finger
   } else {
@@ -260,6 +259,7 @@ void ScrollView::onWheel(EventMouse* e) {
 // cleanup and added again must still hear its input.
 void ScrollView::onEnter() {
   Node::onEnter();
+  scheduleUpdate();  // again on every entry: a removal with cleanup dropped the last one
   EventDispatcher& events = Director::instance().getEventDispatcher();
   touchListener_ = EventListenerTouchOneByOne::create();
   touchListener_->setSwallowTouches(true);

@@ -1,5 +1,6 @@
 #include "server/sha256.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hvserver {

@@ -88,6 +88,7 @@ void AddMyPortSold(int id) {
 }
 
 bool IsMyPortSold(int id) {
+  if (__myPortList.empty()) return false;
   return std::find(__myPortSoldList.begin(), __myPortSoldList.end(), id) != __myPortSoldList.end();
 }
 
@@ -118,7 +119,10 @@ void SetStartPort(int portId) {
 
 void RemoveMyPortRank() {
   M_DeleteFile(kMyPortRankFile);
+  // Unlisted ports must not stay owned in their slots.
+  for (_MYPORT* p : __myPortList) ClearSlot(p->id);
   __myPortList.clear();
+  __openPortSizeLevelUp.clear();
 }
 
 // ---- costs and times ----

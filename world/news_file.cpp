@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "economy/play_record.h"
@@ -6,6 +7,9 @@
 #include "foundation/helpers.h"
 #include "world/int_stream.h"
 #include "world/news.h"
+
+// News records go to the file as they lie in memory.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 

@@ -66,11 +66,12 @@ bool ReadSailPathRecords(const uint8_t* data, size_t size, int first, int last) 
       in.skip(static_cast<size_t>(m - 1) * 8);
       continue;
     }
+    // Appended as AddSailPath would; the lengths are summed once by UpdateSailPathAll below.
     path->points.reserve(static_cast<size_t>(m));
     for (int32_t k = 1; k < m; ++k) {
       in.read(&x);
       in.read(&y);
-      AddSailPath(path, MPoint{static_cast<float>(x), static_cast<float>(y)});
+      path->points.push_back(MPoint{static_cast<float>(x), static_cast<float>(y)});
     }
   }
   UpdateSailPathAll();

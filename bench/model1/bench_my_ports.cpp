@@ -16,6 +16,7 @@ namespace {
 
 std::vector<PortOrderRef> g_orders[kPortSlots];
 int g_nextId = 1;
+bool g_neverFull = false;  // the worst case: no port ever fills, so every port runs ten rounds
 
 void BindOrders() {
   auto& h = GetWorldHooks();
@@ -25,7 +26,7 @@ void BindOrders() {
   };
   h.addMyPortGoodsOrderRand = [](_MYPORT* p, int) {
     auto& list = g_orders[p->id];
-    if (static_cast<int>(list.size()) >= GetPortOrderMaxCount(p)) return 1;
+    if (!g_neverFull && static_cast<int>(list.size()) >= GetPortOrderMaxCount(p)) return 1;
     list.push_back({g_nextId++, (g_nextId % 5) != 0});
     return 0;
   };
@@ -42,6 +43,8 @@ void BindOrders() {
 }
 
 void BM_CatchUpThirtyDays(benchmark::State& state) {
+  g_neverFull = state.range(0) != 0;
+  for (auto& list : g_orders) list.clear();
   InitPlayData();
   InitPortData();
   InitMyPortList();
@@ -62,7 +65,10 @@ void BM_CatchUpThirtyDays(benchmark::State& state) {
   for (_MYPORT* p : __myPortList) UpdateMyPortSec(p);  // first fill
   int changed = 0;
   for (auto _ : state) {
-    for (_MYPORT* p : __myPortList) p->nextRefresh = now - 30 * 86400;
+    for (_MYPORT* p : __myPortList) {
+      p->nextRefresh = now - 30 * 86400;
+      if (g_neverFull) g_orders[p->id].resize(std::min<size_t>(g_orders[p->id].size(), 20));
+    }
     for (_MYPORT* p : __myPortList) changed += UpdateMyPortSec(p);
   }
   benchmark::DoNotOptimize(changed);
@@ -71,7 +77,8 @@ void BM_CatchUpThirtyDays(benchmark::State& state) {
   InitMyPortList();
   InitPortData();
 }
-BENCHMARK(BM_CatchUpThirtyDays)->Unit(benchmark::kMillisecond);
+// 0: ports fill up as they refill (the usual case); 1: they never report full.
+BENCHMARK(BM_CatchUpThirtyDays)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -174,9 +174,12 @@ TEST_F(Labels, DigitLabelsDrawFramesByPattern) {
   // Ten 6 x 10 digit frames on one sheet.
   RefPtr<Texture2D> tex = Texture2D::createFromSurface(
       core_test::makeSurface(60, 10, [](int, int) -> uint32_t { return 0xFFFFFFFF; }));
-  for (int d = 0; d < 10; ++d)
+  for (int d = 0; d < 10; ++d) {
+    std::string name = "n";
+    name += char('0' + d);
     SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(tex, Rect(float(d * 6), 0, 6, 10)),
-                                                "n" + std::to_string(d) + ".png");
+                                                name + ".png");
+  }
   SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 3, 10)), "comma.png");
   RefPtr<LabelDigits> l = LabelDigits::create("1024", "n%d.png", -2);
   EXPECT_EQ(l->getContentSize(), Size(4 * 6 - 3 * 2, 10));

@@ -240,6 +240,21 @@ TEST_F(ScrollViewTest, AnimatedOffsetArrivesExactly) {
   EXPECT_GE(scrolls, 3);
 }
 
+// Screens take lists out and put them back (cleanup stops timers and listeners).
+TEST_F(ScrollViewTest, WorksAgainAfterRemovalAndReAdding) {
+  RefPtr<ScrollView> v = addList();
+  addRows(v, 20);
+  v->removeFromParent();
+  scene->addChild(v);
+  harness::wheel(Vec2(250, 300), -1);
+  EXPECT_FLOAT_EQ(v->getContentOffset().y, -800 + v->getWheelStep());
+  v->setContentOffset(Vec2(0, -300), true);
+  harness::stepFrames(10);
+  EXPECT_FLOAT_EQ(v->getContentOffset().y, -300);
+  harness::tap(rowCentre(v, 10));
+  EXPECT_EQ(taps[10], 1);
+}
+
 TEST_F(ScrollViewTest, ChildrenAreClippedToTheView) {
   engine::Director::instance().setClearColor(engine::Color4B(0, 0, 0, 255));
   RefPtr<ScrollView> v = addList();

@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -100,7 +101,9 @@ inline bool near(engine::Color4B c, engine::Color3B want, int tol = 6) {
 }
 
 inline std::string describe(engine::Color4B c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "(%d, %d, %d)", c.r, c.g, c.b);
+  return buf;
 }
 
 // Every widget test runs on its own headless director at 960 x 640 (design 960 x 640) with an

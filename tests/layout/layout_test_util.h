@@ -112,9 +112,11 @@ class LayoutTest : public ::testing::Test {
                                                           "test/frames");
     }
     for (int w : widths) {
+      std::string name = "w";
+      name += std::to_string(w);
+      name += ".png";
       engine::SpriteFrameCache::instance().addSpriteFrame(
-          engine::SpriteFrame::create(keep, engine::Rect(0, 0, float(w), 10)),
-          "w" + std::to_string(w) + ".png");
+          engine::SpriteFrame::create(keep, engine::Rect(0, 0, float(w), 10)), name);
     }
   }
 

@@ -24,6 +24,7 @@ using engine::RefPtr;
 using engine::Size;
 using engine::Vec2;
 using layout_test::TestScreen;
+namespace harness = layout_test::harness;
 
 constexpr const char* kSample = R"({
   "version": 1,

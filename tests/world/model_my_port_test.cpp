@@ -117,6 +117,10 @@ TEST_F(MyPortTest, Ownership) {
   EXPECT_TRUE(IsMyPortSold(3));
   EXPECT_FALSE(IsMyPortSold(2));
   EXPECT_EQ(GetMyPortCount(), 1);
+  RemoveMyPort(1);
+  EXPECT_FALSE(IsMyPortSold(3));  // no port owned: nothing counts as opened before
+  AddMyPort(1);
+  EXPECT_TRUE(IsMyPortSold(3));
   rm.level = 7;
   EXPECT_EQ(GetMyPortMaxCount(), 7);
   rm.level = -2;
@@ -520,6 +524,7 @@ TEST_F(MyPortTest, LegacyRankFile) {
   RemoveMyPortRank();
   EXPECT_EQ(M_GetFileSize(kMyPortRankFile), 0);
   EXPECT_EQ(GetMyPortCount(), 0);
+  EXPECT_FALSE(IsMyPort(1));
 }
 
 }  // namespace

@@ -340,7 +340,10 @@ class Sim:
         near = {q for p in self.owned for q in self.dist.get(p.id, {}) if q not in owned}
         if not near:
             return False
-        p = min((self.ports[q] for q in near), key=lambda p: (p.price, p.id))
+        # The cheapest reachable port, or the biggest one that costs under half of the gold.
+        near = sorted((self.ports[q] for q in near), key=lambda p: (p.price, p.id))
+        rich = [p for p in near if port_price(p, len(self.owned)) * 2 <= self.gold]
+        p = max(rich, key=lambda p: (p.size, -p.price)) if rich else near[0]
         price = port_price(p, len(self.owned))
         if self.gold < price:
             return False
@@ -404,7 +407,7 @@ class Sim:
         if self.level < 20:
             return False
         for p in sorted(self.owned, key=lambda p: -p.size):
-            if p.size >= 4 or p.size < 3:
+            if p.size >= 4:
                 continue
             cost = size_upgrade_cost(p.size)
             if self.gold >= 4 * cost:

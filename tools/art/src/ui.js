@@ -194,6 +194,27 @@ function items() {
   add('ui_gift.png', fileSvg('gift.svg'));
   add('ui_clock.png', fileSvg('clock.svg'));
   add('ui_mile.png', fileSvg('mile.svg'));
+  // bigger piles for shop items and rewards
+  const nested = (file, x, y, d) => S.nest(fileSvg(file), x, y, d, d);
+  add('ui_pile_gold.png', S.svg(96, 96, nested('coin.svg', 6, 36, 52) + nested('coin.svg', 38, 38, 52) + nested('coin.svg', 22, 6, 56)));
+  add('ui_pile_star.png', S.svg(96, 96, nested('star.svg', 2, 38, 50) + nested('star.svg', 44, 38, 50) + nested('star.svg', 20, 2, 58)));
+  add('ui_pile_token.png', S.svg(96, 96, nested('token.svg', 4, 40, 52) + nested('token.svg', 40, 34, 52) + nested('token.svg', 18, 4, 58)));
+  // rank medals 1..3 and grade badges (No, D, C, B, A, S, R)
+  const medal = [P.gold, '#c9d1dc', '#d08a4a'];
+  for (let i = 0; i < 3; i++) {
+    let b = S.poly([[18, 2], [30, 2], [26, 26], [14, 26]], P.red, P.navy, 2) + S.poly([[34, 2], [46, 2], [50, 26], [38, 26]], P.teal, P.navy, 2);
+    b += S.circle(32, 40, 20, S.shade(medal[i], -0.25), P.navy, 3) + S.circle(32, 38, 20, medal[i], P.navy, 3);
+    b += S.text(32, 47, String(i + 1), 24, '#ffffff', { stroke: P.navy, sw: 4 });
+    add(`ui_medal_${i + 1}.png`, S.svg(64, 64, b));
+  }
+  const grades = ['No', 'D', 'C', 'B', 'A', 'S', 'R'];
+  const gcol = [P.grey, P.green, P.teal, '#3a6fb5', P.orange, P.red, P.purple];
+  grades.forEach((g, i) => {
+    const shield = 'M40 4 L72 14 V38 C72 58 58 70 40 76 C22 70 8 58 8 38 V14 Z';
+    let b = S.path(shield, gcol[i], P.navy, 3.5) + S.path(shield, 'none', 'rgba(255,255,255,0.5)', 2, ' transform="translate(40 40) scale(0.82) translate(-40 -40)"');
+    b += S.text(40, g.length > 1 ? 50 : 55, g, g.length > 1 ? 24 : 36, '#ffffff', { stroke: P.navy, sw: 5 });
+    add(`ui_grade_${i}.png`, S.svg(80, 80, b));
+  });
   // bars
   add('ui_bar_frame.png', barFrame(208, 28));
   for (const [n, c] of Object.entries({ green: P.green, orange: P.orange, teal: P.tealLight, red: P.red, gold: P.gold, blue: P.seaLight })) add(`ui_bar_${n}.png`, bar(200, 20, c));

@@ -109,4 +109,4 @@ function renderOverview(shapes, channels, ports, routes, outPng, scale) {
   rasterise(svgDocument({ width, height, viewBox: [0, 0, W, H], layers }), outPng, width, height);
 }
 
-module.exports = { renderTiles, renderOverview, routePieces, COLORS };
+module.exports = { renderTiles, renderOverview, routePieces, baseLayers, svgDocument, COLORS };
