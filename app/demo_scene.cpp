@@ -9,11 +9,10 @@
 
 #include "engine/actions.h"
 #include "engine/control_button.h"
-#include "engine/director.h"
 #include "engine/edit_box.h"
 #include "engine/label.h"
-#include "engine/layer_color.h"
-#include "engine/scale9_sprite.h"
+#include "engine/layout_contract.h"
+#include "engine/layout_reader.h"
 #include "engine/scene.h"
 #include "engine/scroll_view.h"
 #include "engine/sprite.h"
@@ -108,19 +107,13 @@ RefPtr<Texture2D> fieldTexture() {
                       roundedBox(32, 32, 6, 2, {250, 250, 250, 255}, {120, 130, 140, 255}));
 }
 
-RefPtr<Scale9Sprite> nineSlice(RefPtr<Texture2D> tex, float inset, Color3B tint = Color3B::WHITE) {
-  RefPtr<Scale9Sprite> s = Scale9Sprite::createWithTexture(tex);
-  if (!s) return nullptr;
-  s->setInsets(inset, inset, inset, inset);
-  s->setColor(tint);
-  return s;
-}
-
-RefPtr<Label> makeLabel(const std::string& text, float size, Color3B color) {
-  RefPtr<Label> l = Label::create(text, "", size);
-  l->setColor(color);
-  l->setAnchorPoint(Vec2(0, 0.5f));
-  return l;
+// Every picture of the demo, under the names its layout uses.
+void paintPictures() {
+  boatTexture();
+  sunTexture();
+  buttonTexture();
+  rowTexture();
+  fieldTexture();
 }
 
 void bob(Node* boat) {
@@ -132,37 +125,97 @@ void bob(Node* boat) {
   boat->runAction(RepeatForever::create(Sequence::create({lean, back})));
 }
 
-RefPtr<ScrollView> makeList(const DemoLayout& layout, Label* status) {
-  RefPtr<ScrollView> list = ScrollView::create(layout.list.size);
-  list->setPosition(layout.list.origin);
-  float width = layout.list.size.width;
-  float height = demo::kRowCount * demo::kRowHeight;
-  list->setContainerSize(Size(width, height));
-  RefPtr<Texture2D> tex = rowTexture();
-  for (int i = 1; i <= demo::kRowCount; ++i) {
-    Color3B tint = i % 2 ? Color3B(225, 235, 245) : Color3B(200, 220, 240);
-    RefPtr<ControlButton> row = ControlButton::create(nineSlice(tex, 10, tint),
-                                                      "Row " + std::to_string(i), "", 22);
-    row->setBackgroundForState(nineSlice(tex, 10, Color3B(255, 236, 170)),
-                               ControlState::Highlighted);
-    row->setBackgroundForState(nineSlice(tex, 10, demo::kSunColor), ControlState::Selected);
-    row->setTitleColorForState(Color3B(20, 40, 60), ControlState::Normal);
-    row->setPreferredSize(Size(width - 16, demo::kRowHeight - 8));
-    row->setZoomOnTouchDown(false);
-    row->setDarkenOnTouchDown(true);
-    row->setCallbackName("press_Row");
-    row->setPosition(Vec2(width / 2, height - (float(i) - 0.5f) * demo::kRowHeight));
-    RefPtr<Label> keepStatus(status);
-    row->setCallback([i, keepStatus, list = list.get()](Node* sender, int) {
-      for (const auto& c : list->getContainer()->getChildren())
-        if (auto* b = dynamic_cast<ControlButton*>(c.get())) b->setSelected(b == sender);
-      keepStatus->setString("Row " + std::to_string(i) + " selected");
-    });
-    list->getContainer()->addChild(row, 0, i);
+// The demo's screen: scenes/Demo.ccbi binds its buttons and members here.
+class DemoLayer : public Layer, public LayoutOwner {
+ public:
+  static RefPtr<DemoLayer> create() {
+    RefPtr<DemoLayer> l(new DemoLayer());
+    return l->init() ? l : nullptr;
   }
-  list->setContentOffset(list->minContainerOffset());
-  return list;
-}
+
+  bool init() override {
+    if (!Layer::init()) return false;
+    bindLayoutCallback("press_Demo", [this](Node* sender, int event) { press_Demo(sender, event); });
+    bindLayoutCallback("press_Row", [this](Node* sender, int event) { press_Row(sender, event); });
+    bindLayoutMember("taps", taps_);
+    bindLayoutMember("boat", boat_);
+    bindLayoutMember("status", status_);
+    bindLayoutMember("nameBox", nameBox_);
+    bindLayoutMember("list", list_);
+    return true;
+  }
+
+  void onLayoutLoaded(Node* layoutRoot) override {
+    if (layoutRoot != this) return;
+    if (boat_) bob(boat_);
+    if (nameBox_) {
+      nameBox_->onReturn = [this](EditBox* box) {
+        if (status_) status_->setString(box->getText().empty() ? "Tap a row" : "Ahoy, " + box->getText() + "!");
+      };
+    }
+    if (list_) fillList();
+  }
+
+ private:
+  DemoLayer() = default;
+
+  void fillList() {
+    LayoutReader rows;
+    rows.setOwner(this);
+    Size area = list_->getContainerSize();
+    for (int i = 1; i <= demo::kRowCount; ++i) {
+      RefPtr<ControlButton> row = refCast<ControlButton>(rows.load("scenes/DemoRow.ccbi"));
+      if (!row) return;  // the reader has said why
+      row->setTitleForState("Row " + std::to_string(i), ControlState::Normal);
+      if (i % 2 == 0) {
+        if (Node* bg = row->getBackgroundForState(ControlState::Normal)) bg->setColor(Color3B(200, 220, 240));
+      }
+      row->setPosition(Vec2(area.width / 2, area.height - (float(i) - 0.5f) * demo::kRowHeight));
+      list_->getContainer()->addChild(row, 0, i);
+    }
+    list_->setContentOffset(list_->minContainerOffset());
+  }
+
+  void press_Demo(Node*, int) {
+    ++tapCount_;
+    if (taps_) taps_->setString("Taps: " + std::to_string(tapCount_));
+    // A hop on top of the bobbing: moves add up.
+    if (boat_) {
+      boat_->runAction(Sequence::create({EaseSineOut(MoveBy::create(0.25f, Vec2(0, 40))),
+                                         EaseSineIn(MoveBy::create(0.25f, Vec2(0, -40)))}));
+    }
+  }
+
+  void press_Row(Node* sender, int) {
+    if (!list_) return;
+    for (const auto& c : list_->getContainer()->getChildren())
+      if (auto* b = dynamic_cast<ControlButton*>(c.get())) b->setSelected(b == sender);
+    if (status_) status_->setString("Row " + std::to_string(sender->getTag()) + " selected");
+  }
+
+  Label* taps_ = nullptr;
+  Sprite* boat_ = nullptr;
+  Label* status_ = nullptr;
+  EditBox* nameBox_ = nullptr;
+  ScrollView* list_ = nullptr;
+  int tapCount_ = 0;
+};
+
+// What the demo's code relies on in its layouts.
+const LayoutContractRegistration kDemoContract({
+    .file = "scenes/Demo.ccbi",
+    .owner = "DemoLayer",
+    .rootClass = "DemoLayer",
+    .nodes = {{"1", "label"}, {"2", "color"}, {"2/1", "label"}, {"3", "button"}, {"4", "label"},
+              {"5", "scroll"}, {"6", "label"}, {"7", "sprite"}, {"8", "edit"}, {"9", "sprite"}},
+    .callbacks = {"press_Demo"},
+});
+const LayoutContractRegistration kDemoRowContract({
+    .file = "scenes/DemoRow.ccbi",
+    .owner = "DemoLayer",
+    .nodes = {{"", "button"}},
+    .callbacks = {"press_Row"},
+});
 
 }  // namespace
 
@@ -179,80 +232,12 @@ DemoLayout GetDemoLayout(Size design) {
 }
 
 RefPtr<Scene> CreateDemoScene() {
-  Size design = Director::instance().getWinSize();
-  DemoLayout layout = GetDemoLayout(design);
+  paintPictures();
   RefPtr<Scene> scene = Scene::create();
-  RefPtr<Layer> root = Layer::create();
-  scene->addChild(root, 0, demo::kRoot);
-
-  root->addChild(LayerColor::create(Color4B(demo::kSea, 255)), -10);
-  RefPtr<LayerColor> sky = LayerColor::create(Color4B(demo::kSky, 255), design.width,
-                                              design.height - layout.horizon);
-  sky->setPosition(Vec2(0, layout.horizon));
-  root->addChild(sky, -9);
-
-  RefPtr<Sprite> sun = Sprite::createWithTexture(sunTexture());
-  sun->setAnchorPoint(Vec2(0.5f, 0.5f));
-  sun->setPosition(layout.sun);
-  root->addChild(sun, -8, demo::kSun);
-
-  RefPtr<Label> title = makeLabel("Harbovale", 44, demo::kPanelColor);
-  title->setPosition(Vec2(40, layout.horizon + 40));
-  root->addChild(title, 0, demo::kTitle);
-
-  RefPtr<LayerColor> panel = LayerColor::create(Color4B(demo::kPanelColor, 255),
-                                                layout.panel.size.width, layout.panel.size.height);
-  panel->setPosition(layout.panel.origin);
-  RefPtr<Label> greeting = makeLabel(kDemoGreeting, 26, Color3B::WHITE);
-  greeting->setPosition(Vec2(20, layout.panel.size.height / 2));
-  panel->addChild(greeting, 0, demo::kGreeting);
-  root->addChild(panel, 0, demo::kPanel);
-
-  RefPtr<Label> taps = makeLabel("Taps: 0", 26, Color3B::WHITE);
-  taps->setPosition(Vec2(layout.button.x + 105, layout.button.y));
-  root->addChild(taps, 0, demo::kTapCount);
-
-  RefPtr<Sprite> boat = Sprite::createWithTexture(boatTexture());
-  boat->setAnchorPoint(Vec2(0.5f, 0.5f));
-  boat->setPosition(layout.boat);
-  root->addChild(boat, 1, demo::kBoat);
-  bob(boat);
-
-  RefPtr<ControlButton> button =
-      ControlButton::create(nineSlice(buttonTexture(), 14), "Tap me", "", 26);
-  button->setPreferredSize(Size(170, 56));
-  button->setPosition(layout.button);
-  button->setCallbackName("press_Demo");
-  auto count = std::make_shared<int>(0);
-  RefPtr<Label> tapsKeep = taps;
-  RefPtr<Sprite> boatKeep = boat;
-  button->setCallback([count, tapsKeep, boatKeep](Node*, int) {
-    ++*count;
-    tapsKeep->setString("Taps: " + std::to_string(*count));
-    // A hop on top of the bobbing: moves add up.
-    boatKeep->runAction(Sequence::create({EaseSineOut(MoveBy::create(0.25f, Vec2(0, 40))),
-                                          EaseSineIn(MoveBy::create(0.25f, Vec2(0, -40)))}));
-  });
-  root->addChild(button, 2, demo::kButton);
-
-  RefPtr<Label> status = makeLabel("Tap a row", 22, Color3B::WHITE);
-  status->setPosition(Vec2(40, 100));
-  root->addChild(status, 0, demo::kStatus);
-
-  RefPtr<EditBox> name = EditBox::create(Size(300, 44), nineSlice(fieldTexture(), 8));
-  name->setPosition(Vec2(180, layout.button.y - 80));
-  name->setFont("", 22);
-  name->setFontColor(Color3B(30, 30, 30));
-  name->setPlaceHolder("Your name");
-  name->setPlaceholderFontColor(Color3B(140, 140, 140));
-  name->setMaxLength(24);
-  RefPtr<Label> statusKeep = status;
-  name->onReturn = [statusKeep](EditBox* box) {
-    statusKeep->setString(box->getText().empty() ? "Tap a row" : "Ahoy, " + box->getText() + "!");
-  };
-  root->addChild(name, 2, demo::kNameBox);
-
-  root->addChild(makeList(layout, status), 1, demo::kList);
+  LayoutReader reader;
+  reader.addLoader("DemoLayer", LayoutLoaderFor<DemoLayer>::loader());
+  // A missing or damaged layout leaves an empty scene; the reader has said why.
+  if (RefPtr<Node> root = reader.load("scenes/Demo.ccbi")) scene->addChild(root, 0, demo::kRoot);
   return scene;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The demonstration scene shown until the game's own screens take over: sea and sky, a bobbing
 // boat, a greeting in five scripts, a button, a list of twenty rows and a name box. It shows
-// that drawing, text, input and actions work on this machine, and screenshots of it are tested.
+// that drawing, text, input, actions and layout files work on this machine, and screenshots of
+// it are tested. The scene is laid out by scenes/Demo.ccbi, its rows by scenes/DemoRow.ccbi.
 #include "engine/geometry.h"
 #include "engine/ref.h"
 
@@ -34,7 +35,8 @@ constexpr engine::Color3B kPanelColor{12, 28, 52};
 constexpr engine::Color3B kSunColor{255, 214, 64};
 }  // namespace demo
 
-// Where the demo puts its pieces for a design size (design units, y up).
+// Where scenes/Demo.ccbi puts the pieces for a design size (design units, y up); the
+// screenshot test looks for them there.
 struct DemoLayout {
   engine::Rect panel;      // greeting panel
   engine::Rect list;       // scroll view

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/director_input.h"
 #include "engine/font_cache.h"
@@ -34,10 +33,14 @@ Director::~Director() = default;
 bool Director::init(const DirectorConfig& config) {
   if (window_) return true;
   headless_ = config.headless;
+  // Must be in place before SDL_Init picks a video driver. Without headless, the environment
+  // (SDL_VIDEODRIVER) decides as usual.
   if (headless_) {
-    // Must be in place before SDL_Init picks a video driver.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  } else {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // real touches arrive as touches only
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -46,6 +49,19 @@ bool Director::init(const DirectorConfig& config) {
     return false;
   }
   sdlInitialised_ = true;
+  if (!headless_) {
+    // Without a display SDL quietly falls back to drawing nowhere; a window nobody sees would
+    // run forever. That is only right when the environment asked for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    std::string name = driver ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
+      std::fprintf(stderr, "error: cannot open a display (no X11 or Wayland display found)\n");
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      sdlInitialised_ = false;
+      return false;
+    }
+  }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (config.fullscreen && !headless_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

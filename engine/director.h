@@ -31,7 +31,7 @@ class Node;
 class Scene;
 
 struct DirectorConfig {
-  std::string title = "Harbovale";
+  std::string title;  // the window title, given by the caller
   int width = 1138;   // window size in screen coordinates
   int height = 640;
   bool headless = false;   // offscreen video driver and the software renderer

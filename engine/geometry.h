@@ -118,7 +118,7 @@ struct AffineTransform {
   constexpr bool operator==(const AffineTransform&) const = default;
 };
 
-// Degrees to radians and back, with the precision the game's own helpers use.
+// Degrees to radians and back, in single precision.
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29577951f;
 

@@ -22,20 +22,21 @@
 
 namespace engine {
 
+// Members carry default initialisers so that declarations may name only what they need.
 struct LayoutContractNode {
-  std::string path;  // tag path as findLayoutNode takes it
+  std::string path = {};  // tag path as findLayoutNode takes it
   // A node type name ("sprite", "label", "button", ...), "text" (label or digits), "any", or
   // the name of the custom class the node must be made by.
   std::string type = "any";
 };
 
 struct LayoutContract {
-  std::string file;       // "scenes/GamePortScene.ccbi"
-  std::string owner;      // who relies on it, named in the messages
-  std::string rootClass;  // the class the root must be made by; "" for any
-  std::vector<LayoutContractNode> nodes;
-  std::vector<std::string> callbacks;
-  std::vector<std::string> sequences;
+  std::string file = {};       // "scenes/GamePortScene.ccbi"
+  std::string owner = {};      // who relies on it, named in the messages
+  std::string rootClass = {};  // the class the root must be made by; "" for any
+  std::vector<LayoutContractNode> nodes = {};
+  std::vector<std::string> callbacks = {};
+  std::vector<std::string> sequences = {};
 };
 
 class LayoutContractRegistry {

@@ -51,7 +51,7 @@ enum class Key {
   Visible, Opacity, Color, CascadeOpacity, CascadeColor, Children, Animations, Version, Sequences,
   Frame, File, FlipX, FlipY, Alias, Blend, CapInsets, Insets,
   Text, Font, FontSize, Dimensions, HAlign, VAlign, TextColor, Shadow, Outline, Pattern, Spacing,
-  Title, TitleColor, Background, States, Callback, Enabled, Selected, ZoomOnTouch, ZoomScale,
+  Title, TitleColor, Background, BackgroundColor, States, Callback, Enabled, Selected, ZoomOnTouch, ZoomScale,
   DarkenOnTouch,
   Direction, ContainerSize, Bounce, Inertia, Clipping, TouchEnabled,
   Placeholder, FontColor, PlaceholderColor, MaxLength,
@@ -98,8 +98,8 @@ const std::unordered_map<std::string_view, KeyRule>& keyRules() {
       {"flipY", {Key::FlipY, bit(T::Sprite)}},
       {"alias", {Key::Alias, bit(T::Sprite) | bit(T::Digits)}},
       {"blend", {Key::Blend, kPictured | bit(T::ColorLayer)}},
-      {"capInsets", {Key::CapInsets, bit(T::Scale9) | bit(T::Button)}},
-      {"insets", {Key::Insets, bit(T::Scale9) | bit(T::Button)}},
+      {"capInsets", {Key::CapInsets, bit(T::Scale9) | bit(T::Button) | bit(T::EditBox)}},
+      {"insets", {Key::Insets, bit(T::Scale9) | bit(T::Button) | bit(T::EditBox)}},
       {"text", {Key::Text, kTexts}},
       {"font", {Key::Font, kFonts}},
       {"fontSize", {Key::FontSize, kFonts}},
@@ -114,6 +114,7 @@ const std::unordered_map<std::string_view, KeyRule>& keyRules() {
       {"title", {Key::Title, bit(T::Button)}},
       {"titleColor", {Key::TitleColor, bit(T::Button)}},
       {"background", {Key::Background, bit(T::Button) | bit(T::EditBox)}},
+      {"backgroundColor", {Key::BackgroundColor, bit(T::Button)}},
       {"states", {Key::States, bit(T::Button)}},
       {"callback", {Key::Callback, bit(T::Button)}},
       {"enabled", {Key::Enabled, bit(T::Button) | bit(T::EditBox)}},
@@ -177,17 +178,40 @@ const EaseName kEases[] = {
     {"bounceInOut", EaseType::BounceInOut},
 };
 
-// JSON pointer escaping of one path element.
-std::string escapeToken(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+// A JSON path (with JSON pointer escapes), spelt out only when a message or a node needs it.
+class Path {
+ public:
+  Path() = default;  // the top level
+  Path(const Path& parent, std::string_view key) : parent_(&parent), key_(key) {}
+  Path(const Path& parent, size_t index) : parent_(&parent), index_(index), isIndex_(true) {}
+  std::string str() const {
+    std::string s;
+    s.reserve(48);
+    appendTo(s);
+    return s;
   }
-  return out;
-}
+
+ private:
+  void appendTo(std::string& out) const {
+    if (!parent_) return;
+    parent_->appendTo(out);
+    out += '/';
+    if (isIndex_) {
+      out += std::to_string(index_);
+      return;
+    }
+    for (char c : key_) {
+      if (c == '~') out += "~0";
+      else if (c == '/') out += "~1";
+      else out += c;
+    }
+  }
+
+  const Path* parent_ = nullptr;
+  std::string_view key_;
+  size_t index_ = 0;
+  bool isIndex_ = false;
+};
 
 std::string inQuotes(std::string_view s) {
   // Keep messages one short line even for a damaged file.
@@ -208,9 +232,10 @@ class Parser {
     if (error_.empty()) error_ = source_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + what;
     return false;
   }
+  bool fail(const Path& p, const std::string& what) { return error_.empty() ? fail(p.str(), what) : false; }
 
   // --- values ------------------------------------------------------------------------------
-  bool number(const Json& v, const std::string& p, float lo, float hi, float* out) {
+  bool number(const Json& v, const Path& p, float lo, float hi, float* out) {
     if (!v.IsNumber()) return fail(p, "expected a number");
     double d = v.GetDouble();
     if (!std::isfinite(d) || d < lo || d > hi) {
@@ -221,7 +246,7 @@ class Parser {
     *out = float(d);
     return true;
   }
-  bool integer(const Json& v, const std::string& p, int64_t lo, int64_t hi, int64_t* out) {
+  bool integer(const Json& v, const Path& p, int64_t lo, int64_t hi, int64_t* out) {
     if (!v.IsInt64()) return fail(p, "expected a whole number");
     int64_t i = v.GetInt64();
     if (i < lo || i > hi) {
@@ -231,17 +256,17 @@ class Parser {
     *out = i;
     return true;
   }
-  bool boolean(const Json& v, const std::string& p, bool* out) {
+  bool boolean(const Json& v, const Path& p, bool* out) {
     if (!v.IsBool()) return fail(p, "expected true or false");
     *out = v.GetBool();
     return true;
   }
-  bool string(const Json& v, const std::string& p, std::string* out) {
+  bool string(const Json& v, const Path& p, std::string* out) {
     if (!v.IsString()) return fail(p, "expected a string");
     out->assign(v.GetString(), v.GetStringLength());
     return true;
   }
-  bool numbers(const Json& v, const std::string& p, size_t minCount, size_t maxCount, float lo,
+  bool numbers(const Json& v, const Path& p, size_t minCount, size_t maxCount, float lo,
                float hi, float* out, size_t* count) {
     if (!v.IsArray() || v.Size() < minCount || v.Size() > maxCount) {
       return fail(p, minCount == maxCount
@@ -250,17 +275,17 @@ class Parser {
                                std::to_string(maxCount) + " numbers");
     }
     for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
-      if (!number(v[i], p + "/" + std::to_string(i), lo, hi, &out[i])) return false;
+      if (!number(v[i], Path(p, size_t(i)), lo, hi, &out[i])) return false;
     if (count) *count = v.Size();
     return true;
   }
-  bool vec2(const Json& v, const std::string& p, Vec2* out) {
+  bool vec2(const Json& v, const Path& p, Vec2* out) {
     float f[2] = {0, 0};
     if (!numbers(v, p, 2, 2, -kMaxMagnitude, kMaxMagnitude, f, nullptr)) return false;
     *out = Vec2(f[0], f[1]);
     return true;
   }
-  bool pair(const Json& v, const std::string& p, float lo, float hi, std::array<float, 2>* out) {
+  bool pair(const Json& v, const Path& p, float lo, float hi, std::array<float, 2>* out) {
     if (v.IsNumber()) {
       float f = 0;
       if (!number(v, p, lo, hi, &f)) return false;
@@ -269,25 +294,25 @@ class Parser {
     }
     return numbers(v, p, 2, 2, lo, hi, out->data(), nullptr);
   }
-  bool color3(const Json& v, const std::string& p, Color3B* out) {
+  bool color3(const Json& v, const Path& p, Color3B* out) {
     float f[3] = {0, 0, 0};
     if (!numbers(v, p, 3, 3, 0, 255, f, nullptr)) return false;
     *out = Color3B(uint8_t(f[0]), uint8_t(f[1]), uint8_t(f[2]));
     return true;
   }
-  bool color4(const Json& v, const std::string& p, Color4B* out) {
+  bool color4(const Json& v, const Path& p, Color4B* out) {
     float f[4] = {0, 0, 0, 255};
     if (!numbers(v, p, 3, 4, 0, 255, f, nullptr)) return false;
     *out = Color4B(uint8_t(f[0]), uint8_t(f[1]), uint8_t(f[2]), uint8_t(f[3]));
     return true;
   }
-  bool opacity(const Json& v, const std::string& p, uint8_t* out) {
+  bool opacity(const Json& v, const Path& p, uint8_t* out) {
     int64_t i;
     if (!integer(v, p, 0, 255, &i)) return false;
     *out = uint8_t(i);
     return true;
   }
-  bool scale(const Json& v, const std::string& p, Vec2* out) {
+  bool scale(const Json& v, const Path& p, Vec2* out) {
     if (v.IsNumber()) {
       float s;
       if (!number(v, p, -kMaxMagnitude, kMaxMagnitude, &s)) return false;
@@ -296,20 +321,20 @@ class Parser {
     }
     return vec2(v, p, out);
   }
-  bool length(const Json& v, const std::string& p, LayoutLength* out);
-  bool point(const Json& v, const std::string& p, LayoutPoint* out) {
+  bool length(const Json& v, const Path& p, LayoutLength* out);
+  bool point(const Json& v, const Path& p, LayoutPoint* out) {
     if (!v.IsArray() || v.Size() != 2) return fail(p, "expected [x, y]");
-    return length(v[0], p + "/0", &out->x) && length(v[1], p + "/1", &out->y);
+    return length(v[0], Path(p, size_t(0)), &out->x) && length(v[1], Path(p, size_t(1)), &out->y);
   }
-  bool size(const Json& v, const std::string& p, LayoutSize* out) {
+  bool size(const Json& v, const Path& p, LayoutSize* out) {
     if (v.IsString() && std::string_view(v.GetString(), v.GetStringLength()) == "screen") {
       out->screen = true;
       return true;
     }
     if (!v.IsArray() || v.Size() != 2) return fail(p, "expected [width, height] or \"screen\"");
-    return length(v[0], p + "/0", &out->width) && length(v[1], p + "/1", &out->height);
+    return length(v[0], Path(p, size_t(0)), &out->width) && length(v[1], Path(p, size_t(1)), &out->height);
   }
-  bool blend(const Json& v, const std::string& p, BlendMode* out) {
+  bool blend(const Json& v, const Path& p, BlendMode* out) {
     static const std::pair<const char*, BlendMode> names[] = {
         {"normal", BlendMode::Normal},     {"premultiplied", BlendMode::Premultiplied},
         {"additive", BlendMode::Additive}, {"multiply", BlendMode::Multiply},
@@ -321,7 +346,7 @@ class Parser {
     return fail(p, "unknown blend mode " + inQuotes(s));
   }
   template <size_t N>
-  bool choice(const Json& v, const std::string& p, const char* const (&names)[N], uint8_t* out,
+  bool choice(const Json& v, const Path& p, const char* const (&names)[N], uint8_t* out,
               const char* what) {
     std::string s;
     if (!string(v, p, &s)) return false;
@@ -329,7 +354,7 @@ class Parser {
       if (s == names[i]) { *out = uint8_t(i); return true; }
     return fail(p, std::string("unknown ") + what + " " + inQuotes(s));
   }
-  bool ease(const std::string& s, const std::string& p, LayoutKeyframe* key) {
+  bool ease(const std::string& s, const Path& p, LayoutKeyframe* key) {
     if (s == "instant") { key->instant = true; return true; }
     for (auto& e : kEases)
       if (s == e.name) { key->ease = e.type; return true; }
@@ -337,26 +362,27 @@ class Parser {
   }
 
   // --- structure ---------------------------------------------------------------------------
-  bool sequences(const Json& v, const std::string& p);
-  bool node(const Json& v, const std::string& p, int depth, bool isRoot, LayoutNodeSpec* out);
-  bool property(Key key, const Json& v, const std::string& p, LayoutNodeSpec* n, int depth);
-  bool buttonState(const Json& v, const std::string& p, LayoutButtonState* out);
-  bool animations(const Json& v, const std::string& p, LayoutNodeSpec* n);
-  bool track(const Json& v, const std::string& p, const LayoutSequence& seq, LayoutTrack* t,
+  bool sequences(const Json& v, const Path& p);
+  bool node(const Json& v, const Path& p, int depth, bool isRoot, LayoutNodeSpec* out);
+  bool property(Key key, const Json& v, const Path& p, LayoutNodeSpec* n, int depth);
+  bool buttonState(const Json& v, const Path& p, LayoutButtonState* out);
+  bool animations(const Json& v, const Path& p, LayoutNodeSpec* n);
+  bool track(const Json& v, const Path& p, const LayoutSequence& seq, LayoutTrack* t,
              LayoutNodeType type);
 
   const std::string& source_;
   std::string error_;
   std::shared_ptr<LayoutDocument> doc_;
+  int particles_ = 0;
 };
 
 // 120 | "50%" | "100%-40" | "50%+12.5" | {"fraction": 0.5, "offset": -40}
-bool Parser::length(const Json& v, const std::string& p, LayoutLength* out) {
+bool Parser::length(const Json& v, const Path& p, LayoutLength* out) {
   if (v.IsNumber()) return number(v, p, -kMaxMagnitude, kMaxMagnitude, &out->units);
   if (v.IsObject()) {
     for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
       std::string_view k(m->name.GetString(), m->name.GetStringLength());
-      std::string mp = p + "/" + escapeToken(k);
+      Path mp(p, k);
       if (k == "fraction") {
         if (!number(m->value, mp, -1000, 1000, &out->fraction)) return false;
       } else if (k == "offset") {
@@ -399,20 +425,20 @@ bool Parser::length(const Json& v, const std::string& p, LayoutLength* out) {
   return true;
 }
 
-bool Parser::sequences(const Json& v, const std::string& p) {
+bool Parser::sequences(const Json& v, const Path& p) {
   if (!v.IsArray()) return fail(p, "expected an array of sequences");
   std::vector<std::string> nextNames;
   for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
     const Json& s = v[i];
-    std::string sp = p + "/" + std::to_string(i);
+    Path sp(p, size_t(i));
     if (!s.IsObject()) return fail(sp, "expected a sequence object");
     LayoutSequence seq;
-    seq.pointer = sp;
+    seq.pointer = sp.str();
     std::string next;
     bool hasDuration = false;
     for (auto m = s.MemberBegin(); m != s.MemberEnd(); ++m) {
       std::string_view k(m->name.GetString(), m->name.GetStringLength());
-      std::string mp = sp + "/" + escapeToken(k);
+      Path mp(sp, k);
       if (k == "name") {
         if (!string(m->value, mp, &seq.name)) return false;
       } else if (k == "duration") {
@@ -426,14 +452,14 @@ bool Parser::sequences(const Json& v, const std::string& p) {
         if (!m->value.IsArray()) return fail(mp, "expected an array of callback keys");
         for (rapidjson::SizeType c = 0; c < m->value.Size(); ++c) {
           const Json& cv = m->value[c];
-          std::string cp = mp + "/" + std::to_string(c);
+          Path cp(mp, size_t(c));
           if (!cv.IsObject()) return fail(cp, "expected {\"time\": t, \"name\": callback}");
           LayoutCallbackKey key;
-          key.pointer = cp;
+          key.pointer = cp.str();
           bool hasTime = false;
           for (auto cm = cv.MemberBegin(); cm != cv.MemberEnd(); ++cm) {
             std::string_view ck(cm->name.GetString(), cm->name.GetStringLength());
-            std::string cmp = cp + "/" + escapeToken(ck);
+            Path cmp(cp, ck);
             if (ck == "time") {
               if (!number(cm->value, cmp, 0, kMaxDuration, &key.time)) return false;
               hasTime = true;
@@ -454,7 +480,7 @@ bool Parser::sequences(const Json& v, const std::string& p) {
     if (seq.name.empty()) return fail(sp, "a sequence needs a name");
     if (!hasDuration) return fail(sp, "sequence " + inQuotes(seq.name) + " needs a duration");
     if (doc_->findSequence(seq.name) >= 0)
-      return fail(sp + "/name", "sequence " + inQuotes(seq.name) + " is defined twice");
+      return fail(Path(sp, "name"), "sequence " + inQuotes(seq.name) + " is defined twice");
     for (size_t c = 0; c < seq.callbacks.size(); ++c) {
       const LayoutCallbackKey& key = seq.callbacks[c];
       if (key.time > seq.duration + 1e-4f)
@@ -464,7 +490,7 @@ bool Parser::sequences(const Json& v, const std::string& p) {
     }
     if (seq.autoplay) {
       if (doc_->autoplay >= 0)
-        return fail(sp + "/autoplay", "only one sequence can play on load");
+        return fail(Path(sp, "autoplay"), "only one sequence can play on load");
       doc_->autoplay = int(doc_->sequences.size());
     }
     doc_->sequences.push_back(std::move(seq));
@@ -479,11 +505,11 @@ bool Parser::sequences(const Json& v, const std::string& p) {
   return true;
 }
 
-bool Parser::buttonState(const Json& v, const std::string& p, LayoutButtonState* out) {
+bool Parser::buttonState(const Json& v, const Path& p, LayoutButtonState* out) {
   if (!v.IsObject()) return fail(p, "expected a button state object");
   for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
     std::string_view k(m->name.GetString(), m->name.GetStringLength());
-    std::string mp = p + "/" + escapeToken(k);
+    Path mp(p, k);
     if (k == "title") {
       std::string s;
       if (!string(m->value, mp, &s)) return false;
@@ -494,27 +520,32 @@ bool Parser::buttonState(const Json& v, const std::string& p, LayoutButtonState*
       out->titleColor = c;
     } else if (k == "background") {
       if (!string(m->value, mp, &out->background)) return false;
+    } else if (k == "backgroundColor") {
+      Color3B c;
+      if (!color3(m->value, mp, &c)) return false;
+      out->backgroundColor = c;
     } else {
-      return fail(mp, "unknown property " + inQuotes(k) + " (a state takes title, titleColor and background)");
+      return fail(mp, "unknown property " + inQuotes(k) +
+                          " (a state takes title, titleColor, background and backgroundColor)");
     }
   }
   return true;
 }
 
-bool Parser::track(const Json& v, const std::string& p, const LayoutSequence& seq,
+bool Parser::track(const Json& v, const Path& p, const LayoutSequence& seq,
                    LayoutTrack* t, LayoutNodeType type) {
   if (!v.IsArray() || v.Empty()) return fail(p, "expected an array of keyframes");
   if (t->property == LayoutProperty::Frame && type != LayoutNodeType::Sprite)
     return fail(p, "only a sprite can animate its frame");
   for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
     const Json& kv = v[i];
-    std::string kp = p + "/" + std::to_string(i);
+    Path kp(p, size_t(i));
     if (!kv.IsObject()) return fail(kp, "expected {\"time\": t, \"value\": v}");
     LayoutKeyframe key;
     bool hasTime = false, hasValue = false;
     for (auto m = kv.MemberBegin(); m != kv.MemberEnd(); ++m) {
       std::string_view k(m->name.GetString(), m->name.GetStringLength());
-      std::string mp = kp + "/" + escapeToken(k);
+      Path mp(kp, k);
       if (k == "time") {
         if (!number(m->value, mp, 0, kMaxDuration, &key.time)) return false;
         hasTime = true;
@@ -562,10 +593,10 @@ bool Parser::track(const Json& v, const std::string& p, const LayoutSequence& se
       char buf[160];
       std::snprintf(buf, sizeof buf, "keyframe at %g s is after the end of %s (%g s)",
                     double(key.time), inQuotes(seq.name).c_str(), double(seq.duration));
-      return fail(kp + "/time", buf);
+      return fail(Path(kp, "time"), buf);
     }
     if (!t->keys.empty() && key.time < t->keys.back().time)
-      return fail(kp + "/time", "keyframe times must not decrease");
+      return fail(Path(kp, "time"), "keyframe times must not decrease");
     // Switches have no in-between values.
     if (t->property == LayoutProperty::Visible || t->property == LayoutProperty::Frame)
       key.instant = true;
@@ -574,20 +605,20 @@ bool Parser::track(const Json& v, const std::string& p, const LayoutSequence& se
   return true;
 }
 
-bool Parser::animations(const Json& v, const std::string& p, LayoutNodeSpec* n) {
+bool Parser::animations(const Json& v, const Path& p, LayoutNodeSpec* n) {
   if (!v.IsObject()) return fail(p, "expected an object of sequence names");
   for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
     std::string seqName(m->name.GetString(), m->name.GetStringLength());
-    std::string sp = p + "/" + escapeToken(seqName);
+    Path sp(p, seqName);
     int seq = doc_->findSequence(seqName);
     if (seq < 0) return fail(sp, "unknown sequence " + inQuotes(seqName));
     if (!m->value.IsObject()) return fail(sp, "expected an object of animated properties");
     for (auto pm = m->value.MemberBegin(); pm != m->value.MemberEnd(); ++pm) {
       std::string_view prop(pm->name.GetString(), pm->name.GetStringLength());
-      std::string pp = sp + "/" + escapeToken(prop);
+      Path pp(sp, prop);
       LayoutTrack t;
       t.sequence = seq;
-      t.pointer = pp;
+      t.pointer = pp.str();
       bool known = false;
       for (size_t i = 0; i < std::size(kPropertyNames); ++i)
         if (prop == kPropertyNames[i]) { t.property = LayoutProperty(i); known = true; }
@@ -602,7 +633,7 @@ bool Parser::animations(const Json& v, const std::string& p, LayoutNodeSpec* n) 
   return true;
 }
 
-bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSpec* n,
+bool Parser::property(Key key, const Json& v, const Path& p, LayoutNodeSpec* n,
                       int depth) {
   int64_t i = 0;
   float f = 0;
@@ -662,7 +693,7 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
       if (!v.IsArray()) return fail(p, "expected an array of nodes");
       n->children.resize(v.Size());
       for (rapidjson::SizeType c = 0; c < v.Size(); ++c)
-        if (!node(v[c], p + "/" + std::to_string(c), depth + 1, false, &n->children[c])) return false;
+        if (!node(v[c], Path(p, size_t(c)), depth + 1, false, &n->children[c])) return false;
       return true;
     }
     case Key::Frame:
@@ -708,7 +739,7 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
       n->shadow = true;
       for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
         std::string_view k(m->name.GetString(), m->name.GetStringLength());
-        std::string mp = p + "/" + escapeToken(k);
+        Path mp(p, k);
         if (k == "color") { if (!color4(m->value, mp, &n->shadowColor.emplace())) return false; }
         else if (k == "offset") { if (!vec2(m->value, mp, &n->shadowOffset.emplace())) return false; }
         else return fail(mp, "unknown property " + inQuotes(k) + " (a shadow takes color and offset)");
@@ -720,7 +751,7 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
       n->outlineWidth = 1;
       for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
         std::string_view k(m->name.GetString(), m->name.GetStringLength());
-        std::string mp = p + "/" + escapeToken(k);
+        Path mp(p, k);
         if (k == "color") { if (!color4(m->value, mp, &n->outlineColor.emplace())) return false; }
         else if (k == "width") {
           if (!integer(m->value, mp, 0, 16, &i)) return false;
@@ -755,12 +786,18 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
     case Key::Background:
       if (n->type == LayoutNodeType::EditBox) return string(v, p, &n->file);
       return string(v, p, &n->states[0].background);
+    case Key::BackgroundColor: {
+      Color3B c;
+      if (!color3(v, p, &c)) return false;
+      n->states[0].backgroundColor = c;
+      return true;
+    }
     case Key::States: {
       static const char* const names[] = {"normal", "highlighted", "disabled", "selected"};
       if (!v.IsObject()) return fail(p, "expected an object of button states");
       for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
         std::string_view k(m->name.GetString(), m->name.GetStringLength());
-        std::string mp = p + "/" + escapeToken(k);
+        Path mp(p, k);
         size_t s = 0;
         while (s < 4 && k != names[s]) ++s;
         if (s == 4) return fail(mp, "unknown button state " + inQuotes(k));
@@ -854,17 +891,17 @@ bool Parser::property(Key key, const Json& v, const std::string& p, LayoutNodeSp
   return fail(p, "unhandled property");
 }
 
-bool Parser::node(const Json& v, const std::string& p, int depth, bool isRoot,
+bool Parser::node(const Json& v, const Path& p, int depth, bool isRoot,
                   LayoutNodeSpec* out) {
   if (depth > kLayoutMaxDepth) return fail(p, "nodes nested too deeply");
   if (++doc_->nodeCount > kLayoutMaxNodes) return fail(p, "too many nodes");
   if (!v.IsObject()) return fail(p, "expected a node object");
-  out->pointer = p;
+  out->pointer = p.str();
 
   // The type decides which properties apply, so it is read first.
   auto typeIt = v.FindMember("type");
   if (typeIt != v.MemberEnd()) {
-    std::string tp = p + "/type";
+    Path tp(p, "type");
     std::string t;
     if (!string(typeIt->value, tp, &t)) return false;
     size_t i = 0;
@@ -876,19 +913,18 @@ bool Parser::node(const Json& v, const std::string& p, int depth, bool isRoot,
     auto ver = v.FindMember("version");
     if (ver != v.MemberEnd()) {
       int64_t n;
-      if (!integer(ver->value, p + "/version", 1, 1, &n)) return false;
+      if (!integer(ver->value, Path(p, "version"), 1, 1, &n)) return false;
     }
     auto seqs = v.FindMember("sequences");
-    if (seqs != v.MemberEnd() && !sequences(seqs->value, p + "/sequences")) return false;
+    if (seqs != v.MemberEnd() && !sequences(seqs->value, Path(p, "sequences"))) return false;
   }
 
   const auto& rules = keyRules();
   std::array<bool, size_t(Key::Count)> seen{};
   const Json* anims = nullptr;
-  std::string animsPointer;
   for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
     std::string_view k(m->name.GetString(), m->name.GetStringLength());
-    std::string mp = p + "/" + escapeToken(k);
+    Path mp(p, k);
     auto rule = rules.find(k);
     if (rule == rules.end()) return fail(mp, "unknown property " + inQuotes(k));
     if (seen[size_t(rule->second.key)]) return fail(mp, "property given twice");
@@ -901,10 +937,14 @@ bool Parser::node(const Json& v, const std::string& p, int depth, bool isRoot,
     }
     if (rule->second.key == Key::Animations) {
       anims = &m->value;
-      animsPointer = mp;
       continue;
     }
     if (!property(rule->second.key, m->value, mp, out, depth)) return false;
+  }
+  if (out->type == LayoutNodeType::Particles) {
+    // Particle systems set their whole store aside when they are made.
+    particles_ += out->particles.total.value_or(100);
+    if (particles_ > kLayoutMaxParticles) return fail(p, "too many particles in one layout");
   }
   if (out->type == LayoutNodeType::SubLayout && out->file.empty())
     return fail(p, "a layout node needs the file it includes");
@@ -912,9 +952,16 @@ bool Parser::node(const Json& v, const std::string& p, int depth, bool isRoot,
     return fail(p, "a skeleton node needs a skeleton name");
   if (out->type == LayoutNodeType::EditBox && !out->size)
     return fail(p, "an edit box needs a size");
+  if (out->type == LayoutNodeType::Button) {
+    for (const LayoutButtonState& st : out->states)
+      if (st.backgroundColor && st.background.empty())
+        return fail(p, "a state's background colour needs a background of that state");
+  }
+  if (out->type == LayoutNodeType::EditBox && (out->insets || out->capInsets) && out->file.empty())
+    return fail(p, "insets need a background");
   if (out->size && out->size->screen && !isRoot)
-    return fail(p + "/size", "only the root takes the screen size");
-  if (anims && !animations(*anims, animsPointer, out)) return false;
+    return fail(Path(p, "size"), "only the root takes the screen size");
+  if (anims && !animations(*anims, Path(p, "animations"), out)) return false;
   return true;
 }
 
@@ -942,7 +989,7 @@ std::shared_ptr<LayoutDocument> Parser::parse(const std::string& text, std::stri
     } else if (!json.IsObject()) {
       fail("", "the top level must be the root node object");
     } else {
-      ok = node(json, "", 0, true, &doc_->root);
+      ok = node(json, Path(), 0, true, &doc_->root);
     }
   }
   if (!ok) {

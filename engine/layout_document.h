@@ -90,6 +90,7 @@ struct LayoutButtonState {
   std::optional<std::string> title;
   std::optional<Color3B> titleColor;
   std::string background;  // sprite frame name or image asset; "" for none
+  std::optional<Color3B> backgroundColor;  // tint of this state's background
 };
 
 struct LayoutParticleSettings {
@@ -128,8 +129,9 @@ struct LayoutNodeSpec {
   std::string file;   // image asset (or, for "layout", the included layout file)
   std::optional<bool> flipX, flipY, alias;
   std::optional<BlendMode> blend;
-  std::optional<Rect> capInsets;               // nine-slice centre, pixels from the top-left
-  std::optional<std::array<float, 4>> insets;  // nine-slice borders: left, top, right, bottom
+  // Nine-slice pictures (also of buttons and edit boxes).
+  std::optional<Rect> capInsets;               // the centre, pixels from the top-left
+  std::optional<std::array<float, 4>> insets;  // borders: left, top, right, bottom
 
   // Texts: label, digits, button titles, edit box.
   std::optional<std::string> text;  // a text key, translated by the screen
@@ -193,6 +195,7 @@ constexpr size_t kLayoutMaxFileBytes = 4u << 20;
 constexpr int kLayoutMaxDepth = 64;
 constexpr size_t kLayoutMaxNodes = 20000;
 constexpr int kLayoutMaxIncludeDepth = 16;
+constexpr int kLayoutMaxParticles = 20000;  // summed over a file's particle systems
 
 // Parses layout text. Null with "source: /json/path: what" in *error on any fault.
 std::shared_ptr<const LayoutDocument> parseLayoutDocument(const std::string& text,

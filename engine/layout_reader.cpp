@@ -155,8 +155,13 @@ class LayoutBuilder {
       case LayoutNodeType::Button: return ControlButton::create();
       case LayoutNodeType::ScrollView:
         return ScrollView::create(s.size ? s.size->resolve(parentArea, screen_) : Size(200, 200));
-      case LayoutNodeType::EditBox:
-        return EditBox::create(s.size->resolve(parentArea, screen_), s.file);
+      case LayoutNodeType::EditBox: {
+        Size size = s.size->resolve(parentArea, screen_);
+        if (!s.insets && !s.capInsets) return EditBox::create(size, s.file);
+        RefPtr<Scale9Sprite> frame = Scale9Sprite::create(s.file, s.capInsets.value_or(Rect()));
+        if (frame && s.insets) frame->setInsets((*s.insets)[0], (*s.insets)[1], (*s.insets)[2], (*s.insets)[3]);
+        return EditBox::create(size, frame);
+      }
       case LayoutNodeType::Clipping: return ClippingNode::create();
       case LayoutNodeType::Particles: return ParticleSystem::create(s.particles.total.value_or(100));
       case LayoutNodeType::Skeleton: {
@@ -331,10 +336,12 @@ class LayoutBuilder {
       const LayoutButtonState& st = s.states[i];
       if (!st.background.empty()) {
         b->setBackgroundPictureForState(st.background, states[i], s.capInsets.value_or(Rect()));
+        Node* bg = b->getBackgroundForState(states[i]);
         if (s.insets) {
-          if (auto* s9 = dynamic_cast<Scale9Sprite*>(b->getBackgroundForState(states[i])))
+          if (auto* s9 = dynamic_cast<Scale9Sprite*>(bg))
             s9->setInsets((*s.insets)[0], (*s.insets)[1], (*s.insets)[2], (*s.insets)[3]);
         }
+        if (bg && st.backgroundColor) bg->setColor(*st.backgroundColor);
       }
       if (st.title) b->setTitleForState(*st.title, states[i]);
       if (st.titleColor) b->setTitleColorForState(*st.titleColor, states[i]);
@@ -533,7 +540,7 @@ RefPtr<Node> LayoutReader::load(const std::string& file) {
   error_.clear();
   std::shared_ptr<const LayoutDocument> doc = loadLayoutDocument(file, &error_);
   if (!doc) {
-    reportLayoutErrorOnce(error_);
+    if (reportErrors_) reportLayoutErrorOnce(error_);
     return nullptr;
   }
   return build(*doc);
@@ -544,8 +551,9 @@ RefPtr<Node> LayoutReader::build(const LayoutDocument& document) {
   LayoutBuilder builder(*this);
   RefPtr<Node> root = builder.buildTop(document);
   if (!root) {
-    error_ = builder.error();
-    reportLayoutErrorOnce(error_);
+    error_ = builder.error().empty() ? document.source + ": the layout could not be built"
+                                     : builder.error();
+    if (reportErrors_) reportLayoutErrorOnce(error_);
     return nullptr;
   }
   if (listener_) {

@@ -112,6 +112,8 @@ class LayoutReader {
   // The design size a root "screen" size and a root's relative position refer to. By default
   // the director's design resolution.
   void setScreenSize(Size size) { screen_ = size; hasScreen_ = true; }
+  // Off: failures are only kept in lastError() (tools that show them their own way).
+  void setReportErrors(bool on) { reportErrors_ = on; }
 
   // The root of the layout, or null (with the reason in lastError() and on stderr).
   RefPtr<Node> load(const std::string& file);
@@ -126,6 +128,7 @@ class LayoutReader {
   LayoutAnimationListener* listener_ = nullptr;
   Size screen_;
   bool hasScreen_ = false;
+  bool reportErrors_ = true;
   std::string error_;
 };
 

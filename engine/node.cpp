@@ -361,7 +361,6 @@ size_t Node::getNumberOfRunningActions() const {
 // --- timers ----------------------------------------------------------------------------------
 
 void Node::scheduleUpdate() {
-  updateScheduled_ = true;
   scheduler().scheduleUpdate(
       [this](float dt) {
         RefPtr<Node> keep(this);  // the update may remove this node from its parent
@@ -371,7 +370,6 @@ void Node::scheduleUpdate() {
 }
 
 void Node::unscheduleUpdate() {
-  updateScheduled_ = false;
   scheduler().unscheduleUpdate(this);
 }
 
@@ -401,7 +399,6 @@ void Node::scheduleOnce(std::function<void(float)> cb, float delay, const std::s
 void Node::unschedule(const std::string& key) { scheduler().unschedule(key, this); }
 
 void Node::unscheduleAllCallbacks() {
-  updateScheduled_ = false;
   scheduler().unscheduleAllForTarget(this);
 }
 

@@ -241,7 +241,6 @@ class Node : public Ref {
 
   bool running_ = false;
   bool paused_ = false;
-  bool updateScheduled_ = false;
 };
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 //
 // Timing: an interval callback runs in the frame where the time summed since its last run
 // reaches the interval (an interval of 1 s at 1/30 s frames runs in frames 30, 60, ...); the
-// remainder is kept, so the cadence does not drift. Per-frame update callbacks run first, lower
+// remainder is kept, so the cadence does not drift. A timer runs at most once a frame: a long
+// frame (the game back from the background) does not fire a burst. Per-frame update callbacks run first, lower
 // priority values first, then keyed callbacks in the order they were scheduled.
 //
 // Callbacks may schedule and unschedule anything, themselves included, while the scheduler

@@ -42,6 +42,19 @@ std::string withPngExtension(const std::string& path) {
   return path.substr(0, dot) + ".png";
 }
 
+// The sheet names its texture; it must stay beside the sheet (no absolute path, no "..").
+bool isSafeRelative(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 bool readRect(const PlistValue& d, const char* key, float out[4]) {
   const PlistValue* v = d.get(key);
   return v && v->type == PlistValue::Type::String && parsePlistRect(v->text, out);
@@ -116,6 +129,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
   if (texName.empty()) {
     const PlistValue* meta = root.get("metadata");
     std::string file = meta ? meta->getString("textureFileName", meta->getString("realTextureFileName")) : "";
+    if (!file.empty() && !isSafeRelative(file))
+      return report("its texture name '" + file + "' leaves the sheet's folder");
     texName = file.empty() ? withPngExtension(plist) : directoryOf(plist) + file;
   }
   RefPtr<Texture2D> tex = TextureCache::instance().addImage(texName);

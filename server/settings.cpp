@@ -58,7 +58,10 @@ bool ParseItems(const std::string& v, std::vector<int>& out) {
 
 std::string JoinItems(const std::vector<int>& items) {
   std::string s;
-  for (size_t i = 0; i < items.size(); ++i) s += (i ? "," : "") + std::to_string(items[i]);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) s += ',';
+    s += std::to_string(items[i]);
+  }
   return s;
 }
 

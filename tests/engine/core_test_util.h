@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the engine core tests: a headless director on a small window whose design
 // size equals its pixel size, a fresh temporary folder first on the asset search path, and
-// helpers to step frames and read pixels back.
+// functions to step frames and read pixels back.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>

@@ -198,3 +198,22 @@ TEST_F(Labels, DigitLabelsDrawFramesByPattern) {
   l->setPattern("%s.png");
   EXPECT_EQ(l->getContentSize().width, 3.0f);
 }
+
+TEST_F(Labels, LargerWindowsGetSharperTextOfTheSameSize) {
+  RefPtr<Label> small = Label::create("Harbour", "", 20);
+  Size atOne = small->getContentSize();
+  Director::instance().end();
+  open(480, 320);
+  Director::instance().setDesignResolutionSize(240, 160);  // two pixels per design unit
+  RefPtr<Label> l = Label::create("Harbour", "", 20);
+  l->setPosition(120, 80);
+  scene->addChild(l);
+  step(1);
+  EXPECT_NEAR(l->getContentSize().width, atOne.width, atOne.width * 0.1f);
+  EXPECT_NEAR(l->getContentSize().height, atOne.height, 1.5f);
+  SDL_Surface* s = screenshot();
+  ASSERT_NE(s, nullptr);
+  int ink = countNot(s, 0, 0, s->w, s->h, 0);
+  SDL_FreeSurface(s);
+  EXPECT_GT(ink, 300) << "drawn from a texture rasterised at the window's scale";
+}

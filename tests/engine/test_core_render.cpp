@@ -286,3 +286,26 @@ TEST_F(Render, TheViewFillsAWiderWindowWithoutBorders) {
   EXPECT_EQ(pixel(shot.s, 1, 238), kRed);
   EXPECT_EQ(pixel(shot.s, 21, 238), kBlack);
 }
+
+TEST_F(Render, TintOpacityAndCroppingApplyToSprites) {
+  RefPtr<Texture2D> white = Texture2D::createFromSurface(
+      core_test::makeSurface(40, 20, [](int, int) -> uint32_t { return 0xFFFFFFFF; }));
+  RefPtr<Sprite> s = Sprite::createWithTexture(white);
+  s->setAnchorPoint(Vec2(0, 0));
+  s->setPosition(10, 10);
+  s->setColor(Color3B(255, 0, 0));
+  s->setOpacity(255);
+  RefPtr<Sprite> bar = Sprite::createWithTexture(white);
+  bar->setAnchorPoint(Vec2(0, 0));
+  bar->setPosition(100, 10);
+  bar->setTextureRect(Rect(0, 0, 10, 20));  // a quarter-full bar keeps its origin and height
+  bar->setOpacity(128);
+  scene->addChild(s);
+  scene->addChild(bar);
+  step(1);
+  Shot shot{screenshot()};
+  EXPECT_EQ(pixel(shot.s, 30, 140), kRed);
+  EXPECT_EQ(countNot(shot.s, 100, 130, 150, 150, kBlack), 10 * 20);
+  EXPECT_NEAR(int(pixel(shot.s, 105, 140) & 0xFF), 128, 2);
+  EXPECT_EQ(bar->getContentSize(), Size(10, 20));
+}

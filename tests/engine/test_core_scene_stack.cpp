@@ -1,6 +1,9 @@
 // Scene stack: run, push, pop, replace, and the order of enter and exit calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -157,4 +160,55 @@ TEST_F(SceneStack, ChildrenEnterAndExitWithTheirSceneAndWhenAddedOrRemoved) {
   EXPECT_FALSE(late->isScheduled("tick")) << "removal with cleanup stops the node's timers";
   step(3);
   EXPECT_EQ(fired, 0);
+}
+
+TEST(DirectorStart, WithoutADisplayInitFailsWithOneLine) {
+  Director& d = Director::instance();
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+  testing::internal::CaptureStderr();
+  DirectorConfig c;
+  c.headless = false;
+  bool ok = d.init(c);
+  std::string err = testing::internal::GetCapturedStderr();
+  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(d.isInitialized());
+  EXPECT_EQ(err.rfind("error: ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+  // No display at all: SDL would fall back to drawing nowhere, which is not a window.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string savedDisplay = display ? display : "", savedWayland = wayland ? wayland : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  testing::internal::CaptureStderr();
+  ok = d.init(c);
+  err = testing::internal::GetCapturedStderr();
+  if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
+  if (wayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(err.find("error: cannot open a display"), std::string::npos) << err;
+  // Headless needs no display at all.
+  c.headless = true;
+  EXPECT_TRUE(d.init(c));
+  d.end();
+}
+
+TEST_F(SceneStack, RunPacesFramesAndEndStopsIt) {
+  Director& d = Director::instance();
+  d.setAnimationInterval(0.01);
+  int frames = 0;
+  scene->schedule([&](float) {
+    if (++frames == 10) d.end();
+  }, "count");
+  auto t0 = std::chrono::steady_clock::now();
+  d.run();
+  double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(frames, 10);
+  EXPECT_FALSE(d.isInitialized());
+  EXPECT_GE(elapsed, 0.085) << "ten frames at 1/100 s take at least nine intervals";
 }

@@ -137,3 +137,18 @@ TEST_F(Sheets, SheetsOnDiskFindTheirTextureAndCanBeRemoved) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("none.plist"), err.rfind("none.plist")) << "reported once";
 }
+
+TEST_F(Sheets, ASheetCannotPointItsTextureOutsideItsFolder) {
+  for (const char* name : {"../secret.png", "/etc/picture.png", "a/../../b.png"}) {
+    SCOPED_TRACE(name);
+    core_test::writeFile(tmp / "textures/evil.plist",
+                         sheet("<key>x.png</key><dict><key>frame</key><string>{{0,0},{1,1}}</string></dict>",
+                               std::string("<key>metadata</key><dict><key>textureFileName</key><string>") +
+                                   name + "</string></dict>"));
+    cache().removeAll();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cache().addSpriteFramesWithFile("textures/evil.plist"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("leaves the sheet's folder"), std::string::npos);
+    EXPECT_FALSE(cache().hasSpriteFrame("x.png"));
+  }
+}

@@ -284,7 +284,7 @@ class Sim:
             values = []
             full_sum = 0.0
             ships = [s for s in self.fleet if s.busy <= 0]
-            for s in sorted(ships, key=lambda s: (-s.m.size, -s.m.speed)):
+            for s in sorted(ships, key=lambda s: (-s.m.size, -s.m.range)):
                 reach = s.range(b["range"])
                 mine = [fl for fl in flows
                         if s.m.caps[fl[0]] > 0 and fl[1] >= s.m.size and fl[2] <= reach and fl[4] > 0]
@@ -292,24 +292,37 @@ class Sim:
                 if not mine:
                     spare += cap * 2
                     continue
-                total = sum(fl[4] for fl in mine)
-                miles = sum(fl[4] * fl[2] for fl in mine) / total
-                sail = miles * 0.25 / s.speed(b["speed"]) * 60 / 5.15
-                v = 3600.0 / (sail + HANDLING * slow)
-                voyages += v
-                carried = min(cap * v, total)
-                share = carried / total
+                # The player gives the long routes to the ship: they pay and teach the most.
+                mine.sort(key=lambda fl: -fl[2])
+                carried = 0.0
+                miles_sum = 0.0
+                speed = s.speed(b["speed"])
                 for fl in mine:
-                    take = fl[4] * share
+                    miles = (miles_sum + fl[4] * fl[2]) / (carried + fl[4])
+                    v = 3600.0 / (miles * 0.25 / speed * 60 / 5.15 + HANDLING * slow)
+                    room = cap * v - carried
+                    if room <= 0:
+                        break
+                    take = min(fl[4], room)
                     fl[4] -= take
+                    carried += take
+                    miles_sum += take * fl[2]
                     val = self.order_value(fl[0], fl[2], fl[3], b)
                     gold += take * val
                     values.append(val)
+                miles = miles_sum / carried if carried else 0.0
+                v = 3600.0 / (miles * 0.25 / speed * 60 / 5.15 + HANDLING * slow)
+                sailed = min(v, carried)  # a voyage needs at least one order
+                voyages += sailed
                 full_sum += (carried / (cap * v)) ** 2
-                exp += min(v, carried) * miles
+                exp += sailed * miles
                 spare += cap * v - carried
-                gold -= v * s.m.cost_star * 250.0 / max(1, s.m.durability)  # repairs
+                gold -= sailed * s.m.cost_star * 250.0 / max(1, s.m.durability)  # repairs
             slow = max(1.0, voyages * HANDLING / (3600.0 * ATTENTION))
+        self.unmet = [0.0] * TYPES
+        for fl in flows:
+            self.unmet[fl[0]] += fl[4]
+        self.supplied = sum(fl[4] for fl in self.flows(b))
         avg = sum(values) / len(values) if values else 300.0
         full = full_sum / max(1, len(self.fleet))
         gold *= (1 + 0.25 * full) * (1 + b["price"] + b["income"])
@@ -320,30 +333,39 @@ class Sim:
 
     # --- purchases -------------------------------------------------------------------------------
     def candidates(self):
-        """The two newest affordable gold models of every category the shop sells."""
+        """The three newest gold models of every category the shop sells."""
         by_cat = {}
         for m in self.models:
             if m.level > self.level or m.category == "Metal" or m.star_model:
                 continue
-            if m.cost_gold > self.gold * 0.7:
-                continue
             by_cat.setdefault(m.category, []).append(m)
         out = []
         for ms in by_cat.values():
-            out += sorted(ms, key=lambda m: -m.level)[:2]
+            out += sorted(ms, key=lambda m: -m.level)[:3]
         return out
 
-    def try_buy_port(self):
+    def next_port(self):
+        """The port the player saves for, or None when the level allows no more ports."""
         if len(self.owned) >= self.level:
-            return False
+            return None
         owned = {p.id for p in self.owned}
         near = {q for p in self.owned for q in self.dist.get(p.id, {}) if q not in owned}
         if not near:
-            return False
+            return None
         # The cheapest reachable port, or the biggest one that costs under half of the gold.
         near = sorted((self.ports[q] for q in near), key=lambda p: (p.price, p.id))
         rich = [p for p in near if port_price(p, len(self.owned)) * 2 <= self.gold]
-        p = max(rich, key=lambda p: (p.size, -p.price)) if rich else near[0]
+        return max(rich, key=lambda p: (p.size, -p.price)) if rich else near[0]
+
+    def spare_gold(self):
+        """Gold the player may spend on extras while saving for the next port."""
+        p = self.next_port()
+        return self.gold - (port_price(p, len(self.owned)) if p else 0)
+
+    def try_buy_port(self):
+        p = self.next_port()
+        if p is None:
+            return False
         price = port_price(p, len(self.owned))
         if self.gold < price:
             return False
@@ -356,46 +378,54 @@ class Sim:
         return True
 
     def try_buy_ship(self, base_gold, base_exp):
-        best = None
-        for m in self.candidates():
-            self.fleet.append(Ship(m))
-            g, e = self.rates()[:2]
-            self.fleet.pop()
-            gain = (g - base_gold) + (e - base_exp) * max(0.5, base_gold / max(1.0, base_exp))
-            if gain <= 0:
+        """Adds the ship that pays for itself within twelve hours, experience counted as gold:
+        among the newest affordable models of the goods types left over most, the one that adds
+        the most per gold."""
+        self.rates()
+        budget = self.spare_gold() if len(self.owned) < self.level else self.gold
+        wanted = sorted(range(TYPES), key=lambda t: -self.unmet[t])
+        for t in wanted:
+            ms = [m for m in self.candidates() if m.caps[t] > 0 and m.cost_gold <= budget]
+            best = None
+            for m in ms:
+                self.fleet.append(Ship(m))
+                g, e = self.rates()[:2]
+                self.fleet.pop()
+                gain = (g - base_gold) + (e - base_exp) * max(0.5, base_gold / max(1.0, base_exp))
+                if gain * 12 > m.cost_gold and (best is None or gain / m.cost_gold > best[0]):
+                    best = (gain / m.cost_gold, m)
+            if best is None:
                 continue
-            payback = m.cost_gold / gain
-            if payback < 8 and (best is None or payback < best[0]):
-                best = (payback, m)
-        if best is None:
-            return False
-        m = best[1]
-        if len(self.fleet) >= self.slots:
-            if self.slots >= MAX_SLOTS:
-                worst = min(self.fleet, key=lambda s: (s.m.level, s.speed_level))
-                if worst.m.level + 10 > m.level:
-                    return False
-                self.fleet.remove(worst)
-                self.gold += worst.m.sale
-            else:
-                c = slot_cost(self.slots)
-                if self.gold < c + m.cost_gold:
-                    return False
-                self.gold -= c
-                self.spent["slots"] += c
-                self.slots += 1
-        self.gold -= m.cost_gold
-        self.spent["ships"] += m.cost_gold
-        self.fleet.append(Ship(m))
-        return True
+            m = best[1]
+            if len(self.fleet) >= self.slots:
+                if self.slots >= MAX_SLOTS:
+                    worst = min(self.fleet, key=lambda s: (s.m.level, s.speed_level))
+                    if worst.m.level + 10 > m.level:
+                        return False
+                    self.fleet.remove(worst)
+                    self.gold += worst.m.sale
+                else:
+                    c = slot_cost(self.slots)
+                    if budget < c + m.cost_gold:
+                        continue
+                    self.gold -= c
+                    self.spent["slots"] += c
+                    self.slots += 1
+            self.gold -= m.cost_gold
+            self.spent["ships"] += m.cost_gold
+            self.fleet.append(Ship(m))
+            return True
+        return False
 
     def try_upgrade(self):
+        if sum(1 for s in self.fleet if s.busy > 0) * 4 >= len(self.fleet):
+            return False  # keep most of the fleet sailing
         for s in sorted(self.fleet, key=lambda s: -s.m.level):
             if s.busy > 0 or s.speed_level >= 20:
                 continue
             c = self.t["upgrade_cost"].get(s.speed_level + 1, 0)
             cost = int(int(c * 1.2) * max(1.0, s.m.cost_star / 25.0))
-            if self.gold >= 6 * cost:
+            if self.spare_gold() >= 6 * cost:
                 self.gold -= cost
                 self.spent["upgrades"] += cost
                 s.speed_level += 1
@@ -410,7 +440,7 @@ class Sim:
             if p.size >= 4:
                 continue
             cost = size_upgrade_cost(p.size)
-            if self.gold >= 4 * cost:
+            if self.spare_gold() >= 4 * cost:
                 self.gold -= cost
                 self.spent["size"] += cost
                 p.size += 1
@@ -430,7 +460,7 @@ class Sim:
         if self.staff >= min(want, self.level):
             return False
         cost = hire_cost(self.staff)
-        if self.gold < 4 * cost:
+        if self.spare_gold() < 4 * cost:
             return False
         self.gold -= cost
         self.spent["staff"] += cost

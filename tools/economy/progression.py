@@ -15,7 +15,7 @@ def exp_to_next(level):
         return 0
     # Fitted to the modelled player's experience per hour at each level, times the hours the
     # target curve gives that level (tools/economy/curve.py plays it back).
-    return int(round(1000 * level + 5.5 * level ** 2.85, -1))
+    return int(round(1100 * level + 2.8 * level ** 3, -1))
 
 
 def level_up_gold(level):
