@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_delegate.h"
 #include "app/demo_scene.h"
 #include "app/options.h"
 #include "engine/director.h"
@@ -64,12 +65,13 @@ int main(int argc, char** argv) {
   if (!files.setWritablePath(options.dataDir))
     return fail("cannot use the data folder '" + options.dataDir + "'", 1);
 
+  // Said before SDL probes for displays, which prints warnings of its own on the way.
   auto unset = [](const char* name) {
     const char* v = std::getenv(name);
     return !v || !*v;
   };
-  const bool driverChosen = !unset("SDL_VIDEODRIVER");
-  if (!options.headless && !driverChosen && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+  if (!options.headless && unset("SDL_VIDEODRIVER") && unset("DISPLAY") &&
+      unset("WAYLAND_DISPLAY"))
     return fail("no display to open a window on (set DISPLAY, or use --headless)", 1);
 
   engine::Director& director = engine::Director::instance();
@@ -79,21 +81,20 @@ int main(int argc, char** argv) {
   config.height = options.windowHeight;
   config.headless = options.headless;
   if (!director.init(config)) return 1;  // the director has said why, in one line
-  if (!options.headless && !driverChosen) {
-    // Without a display SDL quietly falls back to drawing nowhere; a window nobody can see
-    // would run forever.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    std::string name = driver ? driver : "";
-    if (name == "offscreen" || name == "dummy") {
-      director.end();
-      return fail("no display to open a window on (set DISPLAY, or use --headless)", 1);
-    }
+  app::LaunchSettings settings;
+  settings.offline = options.offline;
+  settings.server = options.server;
+  settings.language = options.language.empty() ? -1 : app::LanguageForCode(options.language);
+  app::AppDelegate delegate(settings);
+  if (options.demo) {
+    engine::Size design = engine::testing::designSizeForWindow(options.windowWidth,
+                                                               options.windowHeight);
+    director.setDesignResolutionSize(design.width, design.height);
+    director.setAnimationInterval(engine::testing::kFrameDt);
+    director.runWithScene(app::CreateDemoScene());
+  } else {
+    delegate.applicationDidFinishLaunching();
   }
-  engine::Size design = engine::testing::designSizeForWindow(options.windowWidth,
-                                                             options.windowHeight);
-  director.setDesignResolutionSize(design.width, design.height);
-  director.setAnimationInterval(engine::testing::kFrameDt);
-  director.runWithScene(app::CreateDemoScene());
 
   bool paced = !options.headless;
   int status = 0;

@@ -26,6 +26,12 @@ bool parseWindow(const std::string& s, int* w, int* h) {
   return parseCount(s.substr(0, x), 64, 16384, w) && parseCount(s.substr(x + 1), 64, 16384, h);
 }
 
+std::string absolute(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
 bool isDirectory(const std::string& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
@@ -52,6 +58,7 @@ std::string LaunchUsage() {
          "  --server URL       the game server's discovery document\n"
          "  --offline          play without the game server\n"
          "  --language CODE    en, ko, cn, ja, ru, fr, de, es or pt\n"
+         "  --demo             the engine demonstration scene instead of the game\n"
          "  --help             this text\n";
 }
 
@@ -94,6 +101,9 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions* out
     } else if (flag == "--offline") {
       if (!noValue()) return false;
       o.offline = true;
+    } else if (flag == "--demo") {
+      if (!noValue()) return false;
+      o.demo = true;
     } else if (flag == "--assets" || flag == "--data-dir" || flag == "--script" ||
                flag == "--screenshot") {
       if (!takeValue()) return false;
@@ -175,7 +185,7 @@ bool ResolveLaunchPaths(LaunchOptions* o, const EnvLookup& env, std::string* err
   }
 
   if (o->dataDir.empty()) {
-    // The base directory spec only counts absolute values; a relative one is ignored.
+    // XDG_DATA_HOME counts only when absolute; a relative value is ignored.
     std::string xdg = get("XDG_DATA_HOME");
     if (!xdg.empty() && xdg[0] == '/') {
       o->dataDir = (fs::path(xdg) / "harbovale").string();
@@ -195,6 +205,10 @@ bool ResolveLaunchPaths(LaunchOptions* o, const EnvLookup& env, std::string* err
              (ec ? ": " + ec.message() : std::string());
     return false;
   }
+  // Full paths from here on: whatever changes the working folder later, the game still finds
+  // its files, and names built from these never pick up the search path twice.
+  o->assetsDir = absolute(o->assetsDir);
+  o->dataDir = absolute(o->dataDir);
   return true;
 }
 

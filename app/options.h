@@ -19,6 +19,7 @@ struct LaunchOptions {
   std::string language;    // one of the game's language codes, "" = the stored or device one
   int windowWidth = 960;
   int windowHeight = 640;
+  bool demo = false;       // the engine demonstration instead of the game
   bool help = false;
 };
 

@@ -29,6 +29,23 @@ size_t lastCharStart(const std::string& s) {
   return i;
 }
 
+size_t charCount(const std::string& s) {
+  size_t n = 0;
+  for (char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+size_t charsPrefix(const std::string& s, size_t chars) {
+  size_t seen = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    if (seen == chars) return i;
+    ++seen;
+  }
+  return s.size();
+}
+
 }  // namespace utf8
 
 namespace {
@@ -99,8 +116,23 @@ EditBox* EditBox::focused() { return g_focused; }
 // --- properties ------------------------------------------------------------------------------
 
 void EditBox::setText(const std::string& text) {
-  text_ = maxLength_ > 0 ? text.substr(0, utf8::fitPrefix(text, size_t(maxLength_))) : text;
+  text_.clear();
+  text_ = text.substr(0, fitting(text));
   relayout();
+}
+
+size_t EditBox::fitting(const std::string& added) const {
+  size_t take = added.size();
+  if (maxLength_ > 0) {
+    size_t room = text_.size() < size_t(maxLength_) ? size_t(maxLength_) - text_.size() : 0;
+    take = std::min(take, utf8::fitPrefix(added, room));
+  }
+  if (maxChars_ > 0) {
+    size_t have = utf8::charCount(text_);
+    size_t room = have < size_t(maxChars_) ? size_t(maxChars_) - have : 0;
+    take = std::min(take, utf8::charsPrefix(added, room));
+  }
+  return take;
 }
 
 void EditBox::setPlaceHolder(const std::string& text) {
@@ -137,7 +169,12 @@ void EditBox::setPlaceholderFontColor(Color3B color) {
 
 void EditBox::setMaxLength(int bytes) {
   maxLength_ = bytes;
-  setText(text_);
+  setText(std::string(text_));
+}
+
+void EditBox::setMaxCharacters(int characters) {
+  maxChars_ = characters;
+  setText(std::string(text_));
 }
 
 void EditBox::setEnabled(bool enabled) {
@@ -245,11 +282,7 @@ void EditBox::removeOutsideListener() {
 
 size_t EditBox::insertText(const std::string& utf8Text) {
   std::string clean = dropControls(utf8Text);
-  size_t take = clean.size();
-  if (maxLength_ > 0) {
-    size_t room = text_.size() < size_t(maxLength_) ? size_t(maxLength_) - text_.size() : 0;
-    take = utf8::fitPrefix(clean, room);
-  }
+  size_t take = fitting(clean);
   composition_.clear();
   if (take == 0) {
     relayout();

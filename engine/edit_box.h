@@ -55,9 +55,12 @@ class EditBox : public Node {
   void setPlaceholderFontColor(Color3B color);
   Color3B getPlaceholderFontColor() const { return placeholderColor_; }
 
-  // Most bytes the text may hold; 0 or less: no limit.
+  // Most bytes the text may hold (the size of the field it goes into); 0 or less: no limit.
   void setMaxLength(int bytes);
   int getMaxLength() const { return maxLength_; }
+  // Most characters, counted as UTF-8 characters; 0 or less: no limit. Both limits apply.
+  void setMaxCharacters(int characters);
+  int getMaxCharacters() const { return maxChars_; }
   // Kept for the layouts; a desktop keyboard has one Return key whatever it says.
   void setReturnType(EditBoxReturnType t) { returnType_ = t; }
   EditBoxReturnType getReturnType() const { return returnType_; }
@@ -98,6 +101,7 @@ class EditBox : public Node {
  private:
   void relayout();
   void textChanged();
+  size_t fitting(const std::string& added) const;  // bytes of `added` the limits leave room for
   void finishEditing(bool returned, bool quiet);
   void removeOutsideListener();
 
@@ -114,6 +118,7 @@ class EditBox : public Node {
   Color3B fontColor_ = Color3B::WHITE;
   Color3B placeholderColor_ = Color3B::GRAY;
   int maxLength_ = 0;
+  int maxChars_ = 0;
   EditBoxReturnType returnType_ = EditBoxReturnType::Default;
   bool enabled_ = true;
   bool editing_ = false;
@@ -134,8 +139,11 @@ class EditBox : public Node {
 namespace utf8 {
 // The longest prefix of `s` of at most `maxBytes` bytes that ends between characters.
 size_t fitPrefix(const std::string& s, size_t maxBytes);
-// Start of the last character of s (s.size() when empty).
+// Start of the last character of s (0 when empty).
 size_t lastCharStart(const std::string& s);
+size_t charCount(const std::string& s);
+// Bytes taken by the first `chars` characters of s (all of s when it has fewer).
+size_t charsPrefix(const std::string& s, size_t chars);
 }  // namespace utf8
 
 }  // namespace engine

@@ -117,8 +117,15 @@ void LayoutAnimationManager::start(int sequence) {
   for (size_t i = 0; i < bases_.size(); ++i)
     if (!covered[i]) apply(bases_[i].node, bases_[i].property, bases_[i].value);
   if (root_ && !root_->isScheduled(kTimerKey)) {
-    RefPtr<LayoutAnimationManager> self(this);
-    root_->schedule([self](float dt) { self->update(dt); }, kTimerKey);
+    // The timer reaches the manager through the root rather than owning it: the root owns the
+    // manager, and the manager the nodes it animates, so a timer that owned it could end up
+    // freeing nodes from inside the scheduler's own clean-up.
+    Node* root = root_;
+    root_->schedule(
+        [root](float dt) {
+          if (auto* manager = of(root)) manager->update(dt);
+        },
+        kTimerKey);
   }
 }
 

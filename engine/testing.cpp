@@ -194,6 +194,19 @@ void drag(Vec2 from, Vec2 to, int frames) {
   stepFrames(1);
 }
 
+bool dragNode(const Node* node, Vec2 by, int frames) {
+  if (!node) return false;
+  Vec2 from = nodeCentre(node);
+  drag(from, from + by, frames);
+  return true;
+}
+
+bool pinchNode(const Node* node, float scale, int frames) {
+  if (!node) return false;
+  pinch(nodeCentre(node), scale, frames);
+  return true;
+}
+
 void pinch(Vec2 centre, float scale, int frames) {
   frames = std::max(1, frames);
   const float half = 50;

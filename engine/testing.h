@@ -71,8 +71,11 @@ bool tapNode(const Node* node);
 bool tapButton(const std::string& callbackName);
 // Down at `from`, one move and one frame per step to `to`, up, one frame.
 void drag(Vec2 from, Vec2 to, int frames = 10);
+// The same starting from the centre of a node and moving by `by`; false for a null node.
+bool dragNode(const Node* node, Vec2 by, int frames = 10);
 // Two touches 100 units apart around centre, spreading to 100 * scale over the frames.
 void pinch(Vec2 centre, float scale, int frames = 10);
+bool pinchNode(const Node* node, float scale, int frames = 10);
 // Commits text to the edit box being edited, or first taps `box` to edit it. False when no box
 // ends up editing.
 bool typeText(const std::string& text, EditBox* box = nullptr);

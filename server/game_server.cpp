@@ -1,7 +1,8 @@
 #include "server/game_server.h"
 
 #include <httplib.h>
-#include <sys/stat.h>
+#include <signal.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <charconv>
@@ -82,6 +83,13 @@ const char* const kDefaultHelp =
     "</head><body><h1>Help</h1><p>Questions about the game? Ask on the talk board in the "
     "community screen.</p></body></html>";
 
+// The library listens with a backlog of 5, which drops connections when many clients arrive
+// at once; Linux takes a second listen() on the bound socket as a new backlog.
+class HttpServer : public httplib::Server {
+ public:
+  void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
 }  // namespace
 
 struct GameServer::Impl {
@@ -90,7 +98,7 @@ struct GameServer::Impl {
   std::unique_ptr<Store> store;
   std::unique_ptr<RateLimiter> requests, signups;
   std::map<std::string, Command> commands;
-  httplib::Server http;
+  HttpServer http;
   std::thread thread;
   int port = 0;
   std::string baseUrl, policyPage, helpPage;
@@ -250,6 +258,10 @@ bool GameServer::start(const ServerOptions& options, std::string& error) {
     error = "already running";
     return false;
   }
+  // A client that hangs up mid-reply must not end the process: the library writes to
+  // sockets without asking the kernel to spare us SIGPIPE.
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
   m.options = options;
   if (options.dataDir.empty()) {
     error = "no data folder given";
@@ -297,6 +309,7 @@ bool GameServer::start(const ServerOptions& options, std::string& error) {
             std::strerror(errno);
     return false;
   }
+  m.http.widenBacklog();
   std::string shownHost = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
   m.baseUrl = m.settings.publicUrl.empty() ? "http://" + shownHost + ":" + std::to_string(m.port) + "/"
                                            : m.settings.publicUrl;

@@ -23,7 +23,8 @@ class GameServer {
   GameServer& operator=(const GameServer&) = delete;
 
   // Reads (or writes) the settings, opens the database, binds the address and starts
-  // answering on a thread of its own. False with the reason on any failure.
+  // answering on a thread of its own. False with the reason on any failure. Ignores SIGPIPE
+  // for the process unless someone already handles it.
   bool start(const ServerOptions& options, std::string& error);
   void stop();
 

@@ -41,6 +41,9 @@ struct GameHooks {
   // The employee info screen of type 4 (confirm the first secretary); true when it opened.
   std::function<bool(int uniqID)> openFirstSecretaryInfo;
 
+  // After a level-up popup: the ships newly available at this level (ShowNewShip(true)).
+  std::function<void(bool)> showNewShip;
+
   // A tutorial step is running (live notices wait for it).
   std::function<bool()> isTutorialRunning;
 

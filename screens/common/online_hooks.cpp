@@ -60,6 +60,11 @@ void FbGetMe() { callIf(g_online.fbGetMe); }
 std::string FbUserID() { return callOr(g_online.fbUserID, std::string()); }
 std::string FbUserName() { return callOr(g_online.fbUserName, std::string()); }
 void FbGetFriends() { callIf(g_online.fbGetFriends); }
+void FbLogin() { callIf(g_online.fbLogin); }
+void FbDoShare(const std::string& title, const std::string& message, const std::string& link,
+               const std::string& picture, int gold, int stars) {
+  callIf(g_online.fbDoShare, title, message, link, picture, gold, stars);
+}
 bool GpgIsSignedIn() { return callOr(g_online.gpgIsSignedIn, false); }
 bool GpgConnect() { return callOr(g_online.gpgConnect, false); }
 // Unbound, the service has failed for good (state 4).

@@ -62,6 +62,11 @@ struct OnlineHooks {
   std::function<std::string()> fbUserID;
   std::function<std::string()> fbUserName;
   std::function<void()> fbGetFriends;
+  std::function<void()> fbLogin;
+  // Shares a popup's title, message, link and picture; the rewards are granted on success.
+  std::function<void(const std::string& title, const std::string& message,
+                     const std::string& link, const std::string& picture, int gold, int stars)>
+      fbDoShare;
 
   // Play-games identity: connection states 3 and 4 are final (4 = failed).
   std::function<bool()> gpgIsSignedIn;
@@ -116,6 +121,9 @@ void FbGetMe();
 std::string FbUserID();
 std::string FbUserName();
 void FbGetFriends();
+void FbLogin();
+void FbDoShare(const std::string& title, const std::string& message, const std::string& link,
+               const std::string& picture, int gold, int stars);
 bool GpgIsSignedIn();
 bool GpgConnect();
 int GpgConnectionState();

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -93,6 +94,9 @@ class DemoScene : public ::testing::TestWithParam<std::pair<int, int>> {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     engine::FileUtils::instance().setWritablePath(dir.string());
+    const char* assets = std::getenv("HV_ASSETS");
+    ASSERT_NE(assets, nullptr) << "the demo's layouts are assets";
+    engine::FileUtils::instance().setSearchPaths({assets});
     auto [w, h] = GetParam();
     ASSERT_TRUE(harness::startHeadless(w, h));
     engine::Director::instance().runWithScene(app::CreateDemoScene());

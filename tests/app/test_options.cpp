@@ -135,16 +135,17 @@ TEST_F(LaunchPaths, AssetsFromTheFlagThenHereThenTheEnvironment) {
   LaunchOptions o;
   o.assetsDir = "mine";
   ASSERT_TRUE(resolve(&o, &error)) << error;
-  EXPECT_EQ(o.assetsDir, "mine");
+  EXPECT_TRUE(fs::path(o.assetsDir).is_absolute()) << "made absolute";
+  EXPECT_TRUE(fs::equivalent(o.assetsDir, root / "mine"));
 
   o = LaunchOptions();
   ASSERT_TRUE(resolve(&o, &error)) << error;
-  EXPECT_EQ(o.assetsDir, (root / "env-assets").string()) << "no ./assets here";
+  EXPECT_TRUE(fs::equivalent(o.assetsDir, root / "env-assets")) << "no ./assets here";
 
   fs::create_directories(root / "assets");
   o = LaunchOptions();
   ASSERT_TRUE(resolve(&o, &error)) << error;
-  EXPECT_EQ(o.assetsDir, "assets") << "./assets before the environment";
+  EXPECT_TRUE(fs::equivalent(o.assetsDir, root / "assets")) << "./assets before the environment";
 
   o = LaunchOptions();
   o.assetsDir = "missing";
@@ -186,8 +187,8 @@ TEST_F(LaunchPaths, DataFolderDefaultsAndIsCreated) {
     LaunchOptions o;
     o.dataDir = c.dataDir;
     ASSERT_TRUE(resolve(&o, &error)) << error;
-    EXPECT_EQ(fs::path(o.dataDir), c.expected);
     EXPECT_TRUE(fs::is_directory(c.expected));
+    EXPECT_TRUE(fs::equivalent(o.dataDir, c.expected)) << o.dataDir;
   }
   vars.clear();
   LaunchOptions o;

@@ -31,6 +31,10 @@ TEST(Utf8Prefix, NeverEndsInsideACharacter) {
     SCOPED_TRACE(c.text + " / " + std::to_string(c.max));
     EXPECT_EQ(utf8::fitPrefix(c.text, c.max), c.fit);
   }
+  EXPECT_EQ(utf8::charCount("a가🚢"), 3u);
+  EXPECT_EQ(utf8::charsPrefix("a가🚢", 2), 4u);
+  EXPECT_EQ(utf8::charsPrefix("a가", 5), 4u);
+  EXPECT_EQ(utf8::charsPrefix("a가", 0), 0u);
   EXPECT_EQ(utf8::lastCharStart("ab가"), 2u);
   EXPECT_EQ(utf8::lastCharStart("가"), 0u);
   EXPECT_EQ(utf8::lastCharStart(""), 0u);
@@ -88,6 +92,20 @@ TEST_F(EditBoxTest, ByteLimitKeepsHangulWhole) {
     }
     box->endEditing();
   }
+}
+
+// A name box of 64 characters in front of a 127-byte field: whichever limit comes first.
+TEST_F(EditBoxTest, CharacterAndByteLimitsTogether) {
+  box->setMaxCharacters(4);
+  box->setMaxLength(10);
+  box->beginEditing();
+  ASSERT_TRUE(harness::typeText("abcdef"));
+  EXPECT_EQ(box->getText(), "abcd") << "four characters";
+  box->setText("");
+  ASSERT_TRUE(harness::typeText("가나다라"));
+  EXPECT_EQ(box->getText(), "가나다") << "ten bytes hold three syllables";
+  box->setMaxCharacters(2);
+  EXPECT_EQ(box->getText(), "가나") << "a lower limit cuts the text at once";
 }
 
 TEST_F(EditBoxTest, SetTextAndShrinkingLimitCutAtCharacters) {

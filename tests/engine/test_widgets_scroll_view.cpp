@@ -222,6 +222,16 @@ TEST_F(ScrollViewTest, DragStartingOnARowScrolls) {
   EXPECT_EQ(totalTaps(), 0);
   EXPECT_FLOAT_EQ(v->getContentOffset().y, -700);
   EXPECT_FALSE(v->isDragging());
+  // The same through the harness, starting on a row: the list moves, no row fires.
+  harness::stepFrames(90);  // let the release coast out
+  ASSERT_FALSE(v->isScrolling());
+  v->setContentOffset(Vec2(0, -800));
+  float rest = v->getContentOffset().y;
+  engine::Node* visible = v->getContainer()->getChildByTag(3);
+  ASSERT_TRUE(v->containsWorldPoint(harness::nodeCentre(visible)));
+  EXPECT_TRUE(harness::dragNode(visible, Vec2(0, 60), 6));
+  EXPECT_GE(v->getContentOffset().y, rest + 60);
+  EXPECT_EQ(totalTaps(), 0);
 }
 
 TEST_F(ScrollViewTest, AnimatedOffsetArrivesExactly) {

@@ -215,6 +215,27 @@ TEST_F(AnimTest, AutoplayEasesSwitchesAndHolds) {
   EXPECT_EQ(screen->completed, std::vector<std::string>{"intro"});
 }
 
+TEST_F(AnimTest, ListenerMayRemoveTheRootWhenItsSequenceEnds) {
+  // Effects and toasts take themselves away when their timeline ends.
+  struct RemoveOnEnd : engine::LayoutAnimationListener {
+    Node* root = nullptr;
+    int heard = 0;
+    void completedAnimationSequenceNamed(const std::string&) override {
+      ++heard;
+      root->removeFromParent();
+    }
+  } remover;
+  ASSERT_NE(open(kSequences), nullptr);
+  remover.root = root_.get();
+  manager_->setListener(&remover);
+  manager_->runSequence("a");  // "b" would follow
+  root_ = nullptr;              // the scene holds the only reference now
+  manager_ = nullptr;
+  harness::stepFrames(30);
+  EXPECT_EQ(remover.heard, 1);
+  EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
 TEST_F(AnimTest, UnknownSequenceChangesNothing) {
   ASSERT_NE(open(kSequences), nullptr);
   manager_->runSequence("show");

@@ -382,7 +382,7 @@ class Sim:
         among the newest affordable models of the goods types left over most, the one that adds
         the most per gold."""
         self.rates()
-        budget = self.spare_gold() if len(self.owned) < self.level else self.gold
+        budget = self.gold - 0.5 * (self.gold - self.spare_gold())  # half goes to the next port
         wanted = sorted(range(TYPES), key=lambda t: -self.unmet[t])
         for t in wanted:
             ms = [m for m in self.candidates() if m.caps[t] > 0 and m.cost_gold <= budget]

@@ -6,7 +6,7 @@ MAX_LEVEL = 100
 def target_hours(level):
     """Active play hours at which the intended player reaches this level."""
     # Fast first levels (a port purchase inside the first hour), then a long, even climb.
-    return 0.06 * (level - 1) ** 1.2 + 0.0033 * (level - 1) ** 2.5
+    return 0.06 * (level - 1) ** 1.2 + 0.004 * (level - 1) ** 2.5
 
 
 def exp_to_next(level):

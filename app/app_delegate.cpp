@@ -1,0 +1,113 @@
+#include "app/app_delegate.h"
+
+#include "economy/celebration_view.h"
+#include "economy/play_record.h"
+#include "engine/director.h"
+#include "engine/layout_reader.h"
+#include "foundation/data_file.h"
+#include "foundation/helpers.h"
+#include "foundation/host_bridge.h"
+#include "foundation/layout_helpers.h"
+#include "foundation/local_text.h"
+#include "foundation/sound.h"
+#include "screens/common/game_hooks.h"
+#include "screens/common/live_notice.h"
+#include "screens/common/online_hooks.h"
+#include "screens/common/popup.h"
+#include "screens/common/popup_scene.h"
+#include "screens/common/screen_metrics.h"
+#include "screens/common/toast.h"
+#include "screens/start/logo_scene.h"
+#include "world/news_view.h"
+
+namespace app {
+
+namespace {
+
+// The frame interval the game runs at: 30 frames a second, as a single-precision constant.
+constexpr float kAnimationInterval = 1.0f / 30.0f;
+
+// Sheets every screen draws from.
+const char* const kSheets[] = {"textures/numbers.plist", "textures/ui.plist",
+                               "textures/icons.plist", "textures/worldmapUI.plist"};
+
+}  // namespace
+
+int LanguageForCode(const std::string& code) {
+  static const struct {
+    const char* code;
+    int language;
+  } kCodes[] = {{"en", LANG_ENGLISH}, {"ko", LANG_KOREAN},  {"cn", LANG_CHINESE},
+                {"zh", LANG_CHINESE}, {"ja", LANG_JAPANESE}, {"ru", LANG_RUSSIAN},
+                {"fr", LANG_FRENCH},  {"de", LANG_GERMAN},  {"es", LANG_SPANISH},
+                {"pt", LANG_PORTUGUESE}};
+  for (const auto& c : kCodes)
+    if (code == c.code) return c.language;
+  return -1;
+}
+
+void BindGameUnits(const LaunchSettings& settings) {
+  BindPlayRecordHooks();
+  // The celebrations and the news toast wait for and use the popup layer.
+  CelebrationView view = GetCelebrationView();
+  view.isPopupIdle = [] { return IsPopupQueueIdle(); };
+  SetCelebrationView(std::move(view));
+  SetNewsToastView([](const char* text) { OpenToast(text); });
+
+  engine::LayoutLoaderRegistry& loaders = engine::LayoutLoaderRegistry::global();
+  loaders.add(kPopupSceneClass, engine::LayoutLoaderFor<PopupScene>::loader());
+  loaders.add("ToastScene", engine::LayoutLoaderFor<ToastScene>::loader());
+  loaders.add("GameLiveNoticeScene", engine::LayoutLoaderFor<GameLiveNoticeScene>::loader());
+
+  // The online layer binds GetOnlineHooks() here once it is built; offline (or without it)
+  // every request fails at once and the start-up runs its offline path.
+  if (settings.offline) ResetOnlineHooks();
+  GameLogoScene::setLanguageOverride(settings.language);
+}
+
+AppDelegate::AppDelegate(LaunchSettings settings) : settings_(std::move(settings)) {}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+  engine::Director& director = engine::Director::instance();
+  director.setDisplayStats(false);
+  M_SetAnimationIntervalHook(
+      [](double seconds) { engine::Director::instance().setAnimationInterval(seconds); });
+  M_SetAnimationInterval(kAnimationInterval);
+  setResolutionSize(960, 640);
+  director.setOnEnterBackground([this] { applicationDidEnterBackground(); });
+  director.setOnEnterForeground([this] { applicationWillEnterForeground(); });
+  director.setOnResize([this](int, int) { applicationDidResize(); });
+
+  BindGameUnits(settings_);
+  M_Init();
+  M_Analytics_init();
+  director.runWithScene(GameLogoScene::scene());
+  return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+  engine::Director::instance().stopAnimation();
+  M_PauseBGM();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+  engine::Director::instance().startAnimation();
+  M_ResumeBGM();
+}
+
+void AppDelegate::applicationDidResize() {
+  setResolutionSize(960, 640);
+  M_InitDesignResolutionSize();
+}
+
+}  // namespace app
+
+void M_Init() {
+  M_InitDesignResolutionSize();
+  M_InitQuorFileSystem();
+  online::CreateServices();
+  // No platform game centre on the desktop (M_ConnectGameCenter has nothing to connect).
+  online::GpgConnect();
+  for (const char* sheet : app::kSheets) M_AddSpriteFramesWithFile(sheet);
+  M_SeedRand(static_cast<uint32_t>(M_GetCurrentTimeSec()));
+}

@@ -1,0 +1,317 @@
+#include "screens/start/title_scene.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "economy/model_hooks.h"
+#include "economy/play_record.h"
+#include "economy/text_format.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/layout_contract.h"
+#include "foundation/host_bridge.h"
+#include "foundation/local_text.h"
+#include "foundation/sound.h"
+#include "screens/common/game_hooks.h"
+#include "screens/common/game_loop.h"
+#include "screens/common/online_hooks.h"
+#include "screens/common/placeholder_scene.h"
+#include "screens/common/popup.h"
+#include "screens/start/logo_scene.h"
+#include "screens/start/update_scene.h"
+#include "screens/world/start_port_scene.h"
+#include "world/sail_path.h"
+#include "world/world_port.h"
+
+using engine::Node;
+using engine::RefPtr;
+
+bool __isFirstStart = false;
+
+namespace {
+
+const engine::LayoutContractRegistration kTitleContract({
+    .file = "scenes/GameTitleScene.ccbi",
+    .owner = "GameTitleScene",
+    .rootClass = "GameTitleScene",
+    .nodes = {{"0", "any"}, {"0/1", "label"}, {"0/2", "any"}, {"0/3", "label"}, {"1000", "any"}},
+    .callbacks = {"KEY_NEXT", "press_Retry"},
+    .sequences = {"title update", "title wait", "title", "close"},
+});
+
+int noticeCount() {
+  const auto& f = GetGameHooks().noticeCount;
+  return f ? std::max(0, f()) : 0;
+}
+
+void callLoad() {
+  if (const auto& f = GetGameHooks().load) f();
+}
+
+}  // namespace
+
+bool OpenServerURL(const std::string& url) {
+  // The address comes from the server; only a web page may be opened with it.
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  M_OpenURL(url.c_str());
+  return true;
+}
+
+RefPtr<GameTitleScene> GameTitleScene::create() {
+  RefPtr<GameTitleScene> s(new GameTitleScene());
+  return s->init() ? s : nullptr;
+}
+
+RefPtr<engine::Scene> GameTitleScene::scene(bool firstStart) {
+  __isFirstStart = firstStart;
+  return makeScene<GameTitleScene>("scenes/GameTitleScene.ccbi", "GameTitleScene");
+}
+
+bool GameTitleScene::init() {
+  if (!GameScene::init()) return false;
+  sys.simulationRunning = false;
+  bindLayoutCallback("KEY_NEXT", [this](Node* s, int e) { KEY_NEXT(s, e); });
+  bindLayoutCallback("press_Retry", [this](Node* s, int e) { press_Retry(s, e); });
+  bindLayoutCallback("press_Moregames", [this](Node* s, int e) { press_Moregames(s, e); });
+  scheduleUpdate();
+  schedule([](float) { PlayBGM(); }, 1.0f, "titleSec");
+  online::HideBanner();
+  step_ = 0;
+  loading_ = true;
+  subStep_ = 0;
+  wait_ = 0;
+  M_PlayBGM("sound/music/Atlantis", true);
+  return true;
+}
+
+void GameTitleScene::onEnter() {
+  GameScene::onEnter();
+  if (Node* hidden = getChildByTag(1000)) hidden->setVisible(false);
+  if (auto* maker = engine::findLayoutNode<engine::Label>(this, "0/1"))
+    maker->setString(FormatText(GetLocalString("QUORVIX  ver %s"), {M_GetVersion()}));
+  if (Node* korean = engine::findLayoutNode(this, "0/2"))
+    korean->setVisible(GetLocalLanguage() == LANG_KOREAN);
+  if (__isFirstStart) {
+    loading_ = true;
+    M_Analytics_checkSpeed("START_LOADING", 1);
+  } else {
+    loading_ = false;
+    runState("title wait");
+  }
+}
+
+std::string GameTitleScene::statusText() const {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s(%d/%d)", GetLocalString("Load Game Data..."),
+                std::min(step_ + 1, kTitleStepCount), kTitleStepCount);
+  return text;
+}
+
+void GameTitleScene::advance() {
+  ++step_;
+  subStep_ = 0;
+  wait_ = 0;
+}
+
+void GameTitleScene::update(float) {
+  if (leaving_) return;
+  if (sys.saveDamaged) {
+    // The damaged record is gone (the loader deleted it): start the whole sequence again.
+    sys.saveDamaged = false;
+    leaving_ = true;
+    engine::Director::instance().replaceScene(GameLogoScene::scene());
+    return;
+  }
+  if (auto* status = engine::findLayoutNode<engine::Label>(this, "0/3"))
+    status->setString(statusText());
+  if (loading_) {
+    runLoadingStep();
+    return;
+  }
+  if (isState("title update") && !getChildByTag(kTitleOverlayTag)) {
+    afterUpdateNotice();
+  } else if (isState("title wait") && noticeCount() > 0 && !getChildByTag(kTitleOverlayTag)) {
+    __isFirstStart = false;
+    runState("close");
+  }
+}
+
+void GameTitleScene::runLoadingStep() {
+  switch (step_) {
+    case TITLE_TABLES:
+      LoadGameDataAll();
+      LoadEdit();
+      advance();
+      break;
+    case TITLE_VERSION:
+      if (subStep_ == 0) {
+        online::RequestUpdate();
+        subStep_ = 1;
+      } else if (subStep_ == 1) {
+        const int state = online::RequestState("app/checkUpdate");
+        if (state == kRequestDone) {
+          if (online::UpdateDemanded()) {
+            const std::string message = online::UpdateMessage();
+            OpenPopup("UPDATE", message.c_str(), this, kPopupUpdate, -1);
+            subStep_ = 2;  // held here behind the popup
+          } else {
+            advance();
+          }
+        } else if (state == kRequestFailed || ++wait_ > kTitleVersionWaitFrames) {
+          advance();
+        }
+      }
+      break;
+    case TITLE_PATHS:
+      LoadSailPathsFromResByIndex(6001, 10000);
+      advance();
+      break;
+    case TITLE_CLOUD:
+      if (subStep_ == 0) {
+        const std::string cloud = online::CloudID();
+        if (!online::IsServerReady() || sys.gameLoaded || cloud.empty()) {
+          advance();
+        } else {
+          online::DownloadSaveFile(cloud);
+          subStep_ = 1;
+        }
+      } else {
+        if (online::LastState() == kRequestFailed) {
+          advance();
+          break;
+        }
+        if (online::DownloadState() != kRequestDone) {
+          // A server that never answers: keep the local save.
+          if (++wait_ > kTitleCloudWaitFrames) advance();
+          break;
+        }
+        const int D = online::DownloadVersion();
+        const auto& version = GetGameHooks().getSaveDataVersion;
+        const int L = version ? version() : 0;
+        const int lv = rm.level;
+        const int dl = online::DownloadLevel();
+        const auto& isSave = GetGameHooks().isSaveFile;
+        const bool localSave = isSave && isSave();
+        bool take = D > 0 && D <= L && lv > 1 && lv > dl;
+        if (!take) take = !localSave;
+        if (!take) take = L <= 0;
+        if (take && online::SaveDownloadSaveDataToFile()) callLoad();
+        advance();
+      }
+      break;
+    case TITLE_LOGIN:
+      if (!online::IsServerReady()) {
+        advance();
+        break;
+      }
+      if (subStep_ == 0) {
+        if (!online::UniqueID().empty()) online::Login();
+        else online::RequestUniqID();
+        subStep_ = 1;
+        wait_ = 0;
+      } else if (online::IsLogin()) {
+        const std::string id = online::UniqueID();
+        M_Analytics_login(id.c_str());
+        if (online::UserName().empty()) online::SetUserName(id);
+        online::SetAdUserID(id);
+        advance();
+      } else if (online::RequestState("user/login") == kRequestFailed ||
+                 ++wait_ > kTitleLoginWaitFrames) {
+        online::ClearServerReady();
+        advance();
+      }
+      break;
+    case TITLE_LOAD:
+      online::PostToken();
+      callLoad();
+      if (sys.gameLoaded) CallSaveUserData(true);
+      ++step_;
+      break;
+    case TITLE_FRIENDS:
+      if (online::FbIsLogin()) online::FbGetFriends();
+      advance();
+      break;
+    case TITLE_NOTICES:
+      online::RequestNoticeList();
+      ++step_;
+      break;
+    case TITLE_EVENTS:
+      M_Analytics_checkSpeed("START_LOADING", 0);
+      online::RequestEventListAll();
+      loading_ = false;
+      if (online::IsUpdate()) {
+        runState("title update");
+        if (RefPtr<GameUpdateScene> overlay = GameUpdateScene::scene())
+          addChild(overlay, 99, kTitleOverlayTag);
+      } else {
+        afterUpdateNotice();
+      }
+      break;
+    default:
+      loading_ = false;
+      break;
+  }
+}
+
+void GameTitleScene::afterUpdateNotice() {
+  const auto& makeNotice = GetGameHooks().noticeOverlay;
+  if (noticeCount() > 0 && makeNotice) {
+    runState("title wait");
+    if (RefPtr<Node> notice = makeNotice()) addChild(notice, 99, kTitleOverlayTag);
+  } else {
+    runState("title");
+    KEY_NEXT(this, 0);
+  }
+}
+
+void GameTitleScene::KEY_NEXT(Node*, int) {
+  if (leaving_ || isState("close")) return;
+  __isFirstStart = false;
+  runState("close");
+  M_PlayEffect("sound/effect/button");
+}
+
+void GameTitleScene::press_Retry(Node*, int) {
+  if (leaving_) return;
+  leaving_ = true;
+  engine::Director::instance().replaceScene(GameLogoScene::scene());
+  M_PlayEffect("sound/effect/button");
+}
+
+void GameTitleScene::press_Moregames(Node*, int) { M_PlayEffect("sound/effect/button"); }
+
+void GameTitleScene::press_Back(Node*, int) { M_PlayEffect("sound/effect/button"); }
+
+void GameTitleScene::onTouchesEnded(const std::vector<engine::Touch*>& touches,
+                                    engine::Event* event) {
+  GameScene::onTouchesEnded(touches, event);
+  if (touchState().gesture == GESTURE_TAP && (isState("title") || isState("title wait")))
+    KEY_NEXT(this, 0);
+}
+
+void GameTitleScene::doPopupOK(int type) {
+  if (type == kPopupUpdate) {
+    OpenServerURL(online::UpdateURL());
+  } else if (type == kPopupQuit) {
+    engine::Director::instance().end();
+  }
+}
+
+void GameTitleScene::doPopupNO(int type) {
+  if (type == kPopupUpdate) engine::Director::instance().end();
+}
+
+void GameTitleScene::completedAnimationSequenceNamed(const std::string& name) {
+  if (name == "close") leave();
+}
+
+void GameTitleScene::leave() {
+  if (leaving_) return;
+  leaving_ = true;
+  online::RequestAdList();
+  engine::Director& director = engine::Director::instance();
+  if (sys.gameLoaded) director.replaceScene(MakeWorldScene(rm.portRank));
+  else director.replaceScene(GameStartPortScene::scene());
+}
