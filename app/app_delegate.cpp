@@ -4,6 +4,8 @@
 #include "economy/play_record.h"
 #include "engine/director.h"
 #include "engine/layout_reader.h"
+#include "fleet/fleet_view.h"
+#include "fleet/game_tick.h"
 #include "foundation/data_file.h"
 #include "foundation/helpers.h"
 #include "foundation/host_bridge.h"
@@ -18,6 +20,7 @@
 #include "screens/common/screen_metrics.h"
 #include "screens/common/toast.h"
 #include "screens/start/logo_scene.h"
+#include "staff/staff_view.h"
 #include "world/news_view.h"
 
 namespace app {
@@ -48,11 +51,26 @@ int LanguageForCode(const std::string& code) {
 
 void BindGameUnits(const LaunchSettings& settings) {
   BindPlayRecordHooks();
+  BindFleetHooks();
   // The celebrations and the news toast wait for and use the popup layer.
   CelebrationView view = GetCelebrationView();
   view.isPopupIdle = [] { return IsPopupQueueIdle(); };
   SetCelebrationView(std::move(view));
   SetNewsToastView([](const char* text) { OpenToast(text); });
+  FleetView fleet = GetFleetView();
+  fleet.arrivalPopup = [](int face, const std::string& message, const std::string& image, int uid) {
+    clPopupManager::share()->popup(face, message.c_str(), image.c_str(), uid);
+  };
+  fleet.popup = [](const std::string& title, const std::string& text, int face) {
+    OpenPopup(face, title.c_str(), text.c_str(), nullptr, 0, -1);
+  };
+  fleet.timedPopup = [](const std::string& title, const std::string& text, int32_t endTime) {
+    OpenPopupLimitSec(title.c_str(), text.c_str(), endTime);
+  };
+  SetFleetView(std::move(fleet));
+  SetStaffView({[](const std::string& title, const std::string& text) {
+    OpenPopup(title.c_str(), text.c_str(), nullptr, 0, -1);
+  }});
 
   engine::LayoutLoaderRegistry& loaders = engine::LayoutLoaderRegistry::global();
   loaders.add(kPopupSceneClass, engine::LayoutLoaderFor<PopupScene>::loader());

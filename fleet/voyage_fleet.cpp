@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "economy/currency.h"
 #include "economy/data_record.h"
 #include "economy/model_hooks.h"
 #include "economy/play_record.h"

@@ -26,9 +26,12 @@ void CopyCell(char (&dest)[N], int line, int col) {
   std::snprintf(dest, N, "%s", M_GetTableStr(line, col));
 }
 
+// Copies a zero-terminated text, cut to fit (a costume's name may be longer than a record's).
 template <size_t N>
 void CopyText(char (&dest)[N], const char* text) {
-  std::snprintf(dest, N, "%s", text ? text : "");
+  const size_t n = text ? strnlen(text, N - 1) : 0;
+  if (n) std::memcpy(dest, text, n);
+  dest[n] = 0;
 }
 
 int UnlockLevel(const _COSTUME& c) { return M_AtoI(c.unlockValue); }

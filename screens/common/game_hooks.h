@@ -1,9 +1,9 @@
 #pragma once
 // What the scene framework and the start-up screens ask of units that are built beside or
-// above them: the fleet and staff tables and ticks, the save document, the employee manager,
-// the tutorial, and the screens that follow the start-up. The launch binds what exists; an
-// unbound hook does nothing and answers "none", which is how a fresh install without those
-// units still reaches a new game.
+// above them: the save document, the options file, the employee info screen, the tutorial,
+// and the screens that follow the start-up. The launch binds what exists; an unbound hook does
+// nothing and answers "none", which is how a build without those units still reaches a new
+// game.
 #include <functional>
 
 #include "engine/ref.h"
@@ -14,16 +14,6 @@ class Scene;
 }  // namespace engine
 
 struct GameHooks {
-  // Tables (LoadGameDataAll): LoadShipData, LoadGoodsData, LoadSkillDB.
-  std::function<void()> loadShipData;
-  std::function<void()> loadGoodsData;
-  std::function<void()> loadSkillDB;
-
-  // The game tick (UpdatePlayDataSec): voyages, employees, VIP goods.
-  std::function<void()> updateSailingShipDatasSec;
-  std::function<void()> updateEmployeesSec;
-  std::function<void()> updateVipGoodsSec;
-
   // Save document: Load() reads the local save (it sets sys.gameLoaded, or sys.saveDamaged
   // after deleting a damaged record); IsSaveFile(); GetSaveDataVersion().
   std::function<void()> load;
@@ -33,16 +23,8 @@ struct GameHooks {
   // Options file of the community screen (GameCommunityScene::loadOption).
   std::function<void()> loadOption;
 
-  // Employee manager, for the first secretary of a new game: empty the staff, make the
-  // secretary of a costume in slot 1 (answers its uniqID, 0 when it could not), save the staff.
-  std::function<void()> clearStaff;
-  std::function<int(int costumeId)> addFirstSecretary;
-  std::function<void()> saveStaff;
   // The employee info screen of type 4 (confirm the first secretary); true when it opened.
   std::function<bool(int uniqID)> openFirstSecretaryInfo;
-
-  // After a level-up popup: the ships newly available at this level (ShowNewShip(true)).
-  std::function<void(bool)> showNewShip;
 
   // A tutorial step is running (live notices wait for it).
   std::function<bool()> isTutorialRunning;

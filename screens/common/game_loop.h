@@ -6,8 +6,5 @@ void LoadGameDataAll();
 
 // Per frame on a main screen; changes no game state.
 void M_Update();
-// Once a second on a main screen: the game tick.
+// Once a second on a main screen: the game tick (UpdatePlayDataSec, fleet/game_tick.h).
 void M_UpdateSec();
-// Stamps the current time into the play record, and once a game is running advances voyages,
-// news, the staff's salaries, the world-item countdown and the VIP goods.
-void UpdatePlayDataSec();

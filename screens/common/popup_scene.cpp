@@ -9,10 +9,10 @@
 #include "engine/layout_contract.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
+#include "fleet/ship.h"
 #include "foundation/helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
-#include "screens/common/game_hooks.h"
 #include "screens/common/game_scene.h"
 #include "screens/common/online_hooks.h"
 #include "world/skill_hooks.h"
@@ -290,7 +290,7 @@ void PopupScene::KEY_POPUP_SHARE(Node* sender, int event) {
 void PopupScene::KEY_LEVELUP_OK(Node* sender, int event) {
   if (closed_) return;
   KEY_GRADEUP_OK(sender, event);
-  if (GetGameHooks().showNewShip) GetGameHooks().showNewShip(true);
+  ShowNewShip(true);
 }
 
 void PopupScene::KEY_GRADEUP_OK(Node*, int) {

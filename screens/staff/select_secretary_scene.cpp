@@ -9,10 +9,10 @@
 #include "engine/layout_contract.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
-#include "foundation/data_file.h"
 #include "foundation/sound.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/placeholder_scene.h"
+#include "staff/employee.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -37,12 +37,10 @@ const engine::LayoutContractRegistration kSecretaryContract({
     .sequences = {"select", "cards"},
 });
 
-// The employee name of a costume from the costume table ("" when the table lacks it).
+// The name a secretary hired in this costume gets ("" for a costume the table lacks).
 std::string costumeName(int costumeId) {
-  if (!M_LoadTableFile("db_costume")) return std::string();
-  for (int line = 1; line < M_GetTableCol(); ++line)
-    if (M_GetTableInt(line, 0) == costumeId) return M_GetTableStr(line, 2);
-  return std::string();
+  const _COSTUME* c = clEmployeeManager::share()->getCostumeData(costumeId);
+  return c ? std::string(c->employeeName) : std::string();
 }
 
 }  // namespace
@@ -98,14 +96,17 @@ bool GameSelectSecretaryScene::chooseCard(int costumeId) {
   Node* cards = getChildByTag(kCards);
   if (!cards || costumeId <= 0 || !cards->getChildByTag(costumeId)) return false;
   M_PlayEffect("sound/effect/card");
-  const GameHooks& hooks = GetGameHooks();
   rm.level = 1;
-  if (hooks.clearStaff) hooks.clearStaff();
-  const int uniqID = hooks.addFirstSecretary ? hooks.addFirstSecretary(costumeId) : 0;
+  clEmployeeManager* staff = clEmployeeManager::share();
+  staff->removeEmployeeAll();
+  _EMPLOYEE secretary = staff->makeData(kWorkSecretary, costumeId);
+  secretary.workType = kWorkSecretary;
+  secretary.workID = 1;
+  staff->addEmployee(secretary);
   rm.mySecret = uint32_t(costumeId);
   chosen_ = costumeId;
-  if (hooks.openFirstSecretaryInfo && uniqID > 0 && hooks.openFirstSecretaryInfo(uniqID))
-    return true;
+  const auto& openInfo = GetGameHooks().openFirstSecretaryInfo;
+  if (openInfo && openInfo(secretary.uniqID)) return true;
   // Without the employee info screen the choice is confirmed here.
   if (Node* confirm = getChildByTag(kConfirm)) {
     if (auto* face = confirm->getChildByTag<engine::Sprite>(1)) {
@@ -124,7 +125,7 @@ void GameSelectSecretaryScene::press_Select(Node*, int) {
   if (chosen_ <= 0 || starting_) return;
   M_PlayEffect("sound/effect/button");
   starting_ = true;
-  if (const auto& save = GetGameHooks().saveStaff) save();
+  clEmployeeManager::share()->save();
   StartNewGame(chosen_);
 }
 
