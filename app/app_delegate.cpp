@@ -12,6 +12,7 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/all_screens.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/live_notice.h"
 #include "screens/common/online_hooks.h"
@@ -50,6 +51,7 @@ int LanguageForCode(const std::string& code) {
 }
 
 void BindGameUnits(const LaunchSettings& settings) {
+  RegisterAllScreens();
   BindPlayRecordHooks();
   BindFleetHooks();
   // The celebrations and the news toast wait for and use the popup layer.

@@ -1,5 +1,7 @@
 #include "screens/common/placeholder_scene.h"
 
+#include "screens/common/screen_registry.h"
+
 #include "economy/new_game.h"
 #include "economy/play_record.h"
 #include "economy/text_format.h"
@@ -80,6 +82,7 @@ void GamePlaceholderScene::timerSec(float) {
 }
 
 RefPtr<engine::Scene> MakePortScene(int portId) {
+  if (RefPtr<engine::Scene> s = MakeScreen("GamePortScene", portId)) return s;
   if (const auto& f = GetGameHooks().portScene) {
     if (RefPtr<engine::Scene> s = f(portId)) return s;
   }
@@ -87,6 +90,7 @@ RefPtr<engine::Scene> MakePortScene(int portId) {
 }
 
 RefPtr<engine::Scene> MakeWorldScene(int portId) {
+  if (RefPtr<engine::Scene> s = MakeScreen("GameWorldScene", portId)) return s;
   if (const auto& f = GetGameHooks().worldScene) {
     if (RefPtr<engine::Scene> s = f(portId)) return s;
   }

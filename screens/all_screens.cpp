@@ -1,0 +1,10 @@
+#include "screens/all_screens.h"
+
+void RegisterAllScreens() {
+  RegisterWorldScreens();
+  RegisterPortScreens();
+  RegisterVoyageScreens();
+  RegisterPortsScreens();
+  RegisterShipsScreens();
+  RegisterStaffScreens();
+}

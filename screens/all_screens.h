@@ -1,0 +1,10 @@
+#pragma once
+// Registers every screen of the game with the screen registry; each folder owns its part.
+void RegisterAllScreens();
+
+void RegisterWorldScreens();
+void RegisterPortScreens();
+void RegisterVoyageScreens();
+void RegisterPortsScreens();
+void RegisterShipsScreens();
+void RegisterStaffScreens();

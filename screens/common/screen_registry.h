@@ -1,0 +1,27 @@
+#pragma once
+// Screens open one another by class name through this table, so that a screen folder never
+// needs the headers of the others and each folder registers its own screens at launch.
+#include <functional>
+#include <string>
+
+#include "engine/ref.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
+
+// Makes the scene of a screen; `arg` is the screen's own argument (a port id, a ship id, a
+// type), 0 when it takes none.
+using ScreenFactory = std::function<engine::RefPtr<engine::Scene>(int arg)>;
+
+void RegisterScreen(const std::string& className, ScreenFactory factory);
+bool IsScreenRegistered(const std::string& className);
+// The scene of the named screen; null when no such screen is registered or it fails to load.
+engine::RefPtr<engine::Scene> MakeScreen(const std::string& className, int arg = 0);
+// Replaces the running scene with the named screen; false (and nothing changes) when it
+// cannot be made.
+bool ReplaceWithScreen(const std::string& className, int arg = 0);
+// Pushes the named screen over the running one; false when it cannot be made.
+bool PushScreen(const std::string& className, int arg = 0);
+// Drops every registration (tests).
+void ResetScreenRegistry();

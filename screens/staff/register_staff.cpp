@@ -1,0 +1,4 @@
+#include "screens/all_screens.h"
+#include "screens/common/screen_registry.h"
+
+void RegisterStaffScreens() {}
