@@ -2,7 +2,10 @@
 
 #include "economy/celebration_view.h"
 #include "economy/play_record.h"
+#include "economy/save_document.h"
+#include "engine/audio_engine.h"
 #include "engine/director.h"
+#include "engine/http_client.h"
 #include "engine/layout_reader.h"
 #include "fleet/fleet_view.h"
 #include "fleet/game_tick.h"
@@ -20,7 +23,9 @@
 #include "screens/common/popup_scene.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/toast.h"
+#include "screens/map/map_objects.h"
 #include "screens/start/logo_scene.h"
+#include "staff/employee.h"
 #include "staff/staff_view.h"
 #include "world/news_view.h"
 
@@ -35,7 +40,20 @@ constexpr float kAnimationInterval = 1.0f / 30.0f;
 const char* const kSheets[] = {"textures/numbers.plist", "textures/ui.plist",
                                "textures/icons.plist", "textures/worldmapUI.plist"};
 
+// The owner of the frame duties in the director's scheduler.
+int g_frameDuties = 0;
+
 }  // namespace
+
+void ScheduleFrameDuties() {
+  // Server answers are handed to their handlers on the game thread, before the screens poll
+  // the request states in their own updates.
+  engine::Director::instance().getScheduler().scheduleUpdate(
+      [](float) { engine::HttpClient::instance().dispatchCompleted(); }, &g_frameDuties, -100,
+      false);
+}
+
+void CloseAudio() { engine::AudioEngine::instance().close(); }
 
 int LanguageForCode(const std::string& code) {
   static const struct {
@@ -54,6 +72,12 @@ void BindGameUnits(const LaunchSettings& settings) {
   RegisterAllScreens();
   BindPlayRecordHooks();
   BindFleetHooks();
+  BindSaveDocument();
+  // The title reads the local save through these; a new game is saved by StartGame.
+  GameHooks& hooks = GetGameHooks();
+  hooks.load = [] { Load(); };
+  hooks.isSaveFile = [] { return IsSaveFile(); };
+  hooks.getSaveDataVersion = [] { return GetSaveDataVersion(); };
   // The celebrations and the news toast wait for and use the popup layer.
   CelebrationView view = GetCelebrationView();
   view.isPopupIdle = [] { return IsPopupQueueIdle(); };
@@ -78,6 +102,7 @@ void BindGameUnits(const LaunchSettings& settings) {
   loaders.add(kPopupSceneClass, engine::LayoutLoaderFor<PopupScene>::loader());
   loaders.add("ToastScene", engine::LayoutLoaderFor<ToastScene>::loader());
   loaders.add("GameLiveNoticeScene", engine::LayoutLoaderFor<GameLiveNoticeScene>::loader());
+  RegisterMapObjectLoaders();
 
   // The online layer binds GetOnlineHooks() here once it is built; offline (or without it)
   // every request fails at once and the start-up runs its offline path.
@@ -99,6 +124,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director.setOnResize([this](int, int) { applicationDidResize(); });
 
   BindGameUnits(settings_);
+  ScheduleFrameDuties();
   M_Init();
   M_Analytics_init();
   director.runWithScene(GameLogoScene::scene());
@@ -126,6 +152,7 @@ void M_Init() {
   M_InitDesignResolutionSize();
   M_InitQuorFileSystem();
   online::CreateServices();
+  clEmployeeManager::share()->init();
   // No platform game centre on the desktop (M_ConnectGameCenter has nothing to connect).
   online::GpgConnect();
   for (const char* sheet : app::kSheets) M_AddSpriteFramesWithFile(sheet);

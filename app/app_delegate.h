@@ -37,6 +37,10 @@ class AppDelegate {
 // Binds what the screens ask of the units that exist in this build (celebration gate, toasts,
 // the save hooks, ...) and registers the layout loaders of the common screen classes.
 void BindGameUnits(const LaunchSettings& settings);
+// Work the director runs every frame whatever the scene: completed HTTP transfers.
+void ScheduleFrameDuties();
+// Closes the sound device; called before SDL shuts down.
+void CloseAudio();
 
 }  // namespace app
 

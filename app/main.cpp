@@ -133,5 +133,7 @@ int main(int argc, char** argv) {
     }
   }
   if (director.isInitialized()) director.end();
+  app::CloseAudio();
+  SDL_Quit();
   return status;
 }

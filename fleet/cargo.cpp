@@ -103,8 +103,9 @@ int CanMyGoodsLoad(int uniqId) {
   return o ? CanMyGoodsLoad(o) : 1;
 }
 
-int CanMyGoodsLoad2(int uniqId) {
-  const _GOODSORDER* o = GetGoodsOrder(uniqId);
+int CanMyGoodsLoad2(int uniqId) { return CanMyGoodsLoad2(GetGoodsOrder(uniqId)); }
+
+int CanMyGoodsLoad2(const _GOODSORDER* o) {
   const _SHIPDATA* ship = GetCurrentMyShip();
   if (!o || !ship) return 0;
   const int type = CapacityType(*o);

@@ -42,6 +42,8 @@ int GetMyGoodsLoadCapacity(int shipUid, const char* typeName);
 int CanMyGoodsLoad(const _GOODSORDER* order);
 int CanMyGoodsLoad(int uniqId);
 int CanMyGoodsLoad2(int uniqId);
+// The same for an order in hand (no lookup by id).
+int CanMyGoodsLoad2(const _GOODSORDER* order);
 
 // Loading: 1 loaded or unloaded (toggle), -1 no room (or taken by another ship), 0 no order.
 int AddMyGoodsToShip(int uniqId);

@@ -278,7 +278,7 @@ void SetGoodsOrderSortList(int sortType, int port, bool rebuild) {
       if (o.portId != port) continue;
       // Cargo moved to its own destination has nowhere left to go.
       if (o.finishPortId == port) UnloadMyGoodsFromShip(o.uniqId);
-      else o.canLoad = static_cast<int8_t>(CanMyGoodsLoad2(o.uniqId));
+      else o.canLoad = static_cast<int8_t>(CanMyGoodsLoad2(&o));
     }
     for (auto& o : __goodsOrderList) {
       if (o.portId != port || o.finishPortId == port) continue;

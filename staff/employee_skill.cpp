@@ -142,7 +142,11 @@ float clEmployeeManager::lookupTotal(int workType, int workID, const char* key, 
   const _EMPLOYEE* e = getByWork(workType, workID);
   if (!e) return 0.0f;
   float total = Total(e, key, byCategory);
-  if (!(total > 0.0f)) return 0.0f;
+  if (!(total > 0.0f)) {
+    // Cost cuts ("수리비") are negative totals: they count as they are, without the coaching,
+    // which only raises bonuses. Without the skill there is nothing to raise.
+    return total < 0.0f ? total : 0.0f;
+  }
   if (workType == kWorkOfficer || workType == kWorkEngineer) {
     const _EMPLOYEE* captain = getByWork(kWorkCaptain, workID);
     if (captain && captain != e) total += Total(captain, kAbilityUp, true);

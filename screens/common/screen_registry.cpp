@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/director.h"
+#include "engine/node.h"
 #include "engine/scene.h"
 
 namespace {
@@ -11,6 +12,11 @@ namespace {
 std::map<std::string, ScreenFactory>& Registry() {
   static std::map<std::string, ScreenFactory> registry;
   return registry;
+}
+
+std::map<std::string, OverlayFactory>& Overlays() {
+  static std::map<std::string, OverlayFactory> overlays;
+  return overlays;
 }
 
 }  // namespace
@@ -43,4 +49,25 @@ bool PushScreen(const std::string& className, int arg) {
   return true;
 }
 
-void ResetScreenRegistry() { Registry().clear(); }
+void RegisterOverlay(const std::string& className, OverlayFactory factory) {
+  Overlays()[className] = std::move(factory);
+}
+
+bool IsOverlayRegistered(const std::string& className) {
+  return Overlays().count(className) != 0;
+}
+
+bool AddOverlay(const std::string& className, engine::Node* parent, int arg) {
+  if (!parent) return false;
+  auto it = Overlays().find(className);
+  if (it == Overlays().end() || !it->second) return false;
+  engine::RefPtr<engine::Node> overlay = it->second(arg);
+  if (!overlay) return false;
+  parent->addChild(overlay);
+  return true;
+}
+
+void ResetScreenRegistry() {
+  Registry().clear();
+  Overlays().clear();
+}

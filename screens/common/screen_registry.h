@@ -7,6 +7,7 @@
 #include "engine/ref.h"
 
 namespace engine {
+class Node;
 class Scene;
 }  // namespace engine
 
@@ -25,3 +26,12 @@ bool ReplaceWithScreen(const std::string& className, int arg = 0);
 bool PushScreen(const std::string& className, int arg = 0);
 // Drops every registration (tests).
 void ResetScreenRegistry();
+
+// Overlays (panels a screen lays over itself, such as the port purchase panel) are made by
+// class name too; `arg` as for screens.
+using OverlayFactory = std::function<engine::RefPtr<engine::Node>(int arg)>;
+void RegisterOverlay(const std::string& className, OverlayFactory factory);
+bool IsOverlayRegistered(const std::string& className);
+// Adds the named overlay to parent; false (and nothing changes) when it cannot be made or
+// there is no parent.
+bool AddOverlay(const std::string& className, engine::Node* parent, int arg = 0);

@@ -58,6 +58,9 @@ RefPtr<engine::Scene> GameSelectSecretaryScene::scene() {
 bool GameSelectSecretaryScene::init() {
   if (!GameScene::init()) return false;
   bindLayoutCallback("press_Select", [this](Node* s, int e) { press_Select(s, e); });
+  // The cards are named from the costume table.
+  clEmployeeManager* staff = clEmployeeManager::share();
+  if (staff->getCostumeCount() == 0) staff->loadCostumeData();
   return true;
 }
 

@@ -267,7 +267,8 @@ void GameTitleScene::afterUpdateNotice() {
 }
 
 void GameTitleScene::KEY_NEXT(Node*, int) {
-  if (leaving_ || isState("close")) return;
+  // Not before the tables and the save are in.
+  if (leaving_ || loading_ || isState("close")) return;
   __isFirstStart = false;
   runState("close");
   M_PlayEffect("sound/effect/button");

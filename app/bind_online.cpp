@@ -1,0 +1,55 @@
+#include "app/bind_online.h"
+
+#include "economy/save_document.h"
+#include "foundation/host_bridge.h"
+#include "online/cloud_decision.h"
+#include "online/quor_network.h"
+#include "screens/common/game_hooks.h"
+#include "screens/common/online_hooks.h"
+
+void BindOnlineUnits() {
+  BindSaveDocument();
+  BindSaveServerLink();
+
+  GameHooks& game = GetGameHooks();
+  game.load = [] { Load(); };
+  game.isSaveFile = [] { return IsSaveFile(); };
+  game.getSaveDataVersion = [] { return GetSaveDataVersion(); };
+
+  M_GetHostBridgeHooks().setToken = [](const char* token) {
+    QuorNetwork::share()->setToken(token ? token : "");
+  };
+
+  auto net = [] { return QuorNetwork::share(); };
+  OnlineHooks& on = GetOnlineHooks();
+  on.createServices = [net] { net(); };
+  on.requestIP = [net] { net()->requestIP(); };
+  on.requestState = [net](const char* command) { return net()->getState(command ? command : ""); };
+  on.lastState = [net] { return net()->getState(); };
+  on.isServerReady = [net] { return net()->isServerReady; };
+  on.clearServerReady = [net] { net()->isServerReady = false; };
+  on.cloudID = [net] { return net()->getCloudID(); };
+  on.setCloudID = [net](const std::string& id) { net()->setCloudID(id); };
+  on.userName = [net] { return net()->getUserName(); };
+  on.setUserName = [net](const std::string& name) { net()->setUserName(name); };
+  on.uniqueID = [net] { return net()->getUniqID(); };
+
+  on.requestUpdate = [net] { net()->requestUpdate(); };
+  on.updateDemanded = [net] { return net()->isUpdate(); };
+  on.isUpdate = [net] { return net()->isUpdate(); };
+  on.updateMessage = [net] { return net()->getUpateData().updateMessage; };
+  on.updateInfo = [net] { return net()->getUpateData().updateInfo; };
+  on.updateURL = [net] { return net()->getUpateData().updateURL; };
+  on.updateType = [net] { return net()->getUpateData().updateType; };
+
+  on.downloadSaveFile = [net](const std::string& cloud) { net()->downloadSaveFile("save", cloud, 0); };
+  on.downloadState = [net] { return net()->downloadState; };
+  on.downloadVersion = [net] { return net()->downloadVersion; };
+  on.downloadLevel = [net] { return net()->downloadLevel; };
+  on.saveDownloadSaveDataToFile = [net] { return net()->saveDownloadSaveDataToFile(); };
+
+  on.login = [net] { net()->login(); };
+  on.requestUniqID = [net] { net()->requestUniqID(); };
+  on.isLogin = [net] { return net()->isLogin; };
+  on.postToken = [net] { net()->postToken(); };
+}

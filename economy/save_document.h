@@ -1,0 +1,85 @@
+#pragma once
+// The player's save: the binary play record, the entity record files and the JSON save
+// document, written together as one set; the cloud copy and the public player card.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+constexpr const char* kPlayRecordFile = "com.quorvix.harbovale.rdt";
+constexpr const char* kSaveDocumentFile = "com.quorvix.harbovale.e00";
+
+extern bool __isSavingToFile;
+extern int32_t __saveDataIndex;
+extern int32_t __uploadSaveDataSec;
+extern int32_t __saveDataSaveSec;
+extern int32_t __loadJsonSaveTime;
+
+// What the save asks of the server client, which is built above it. Unbound, nothing is
+// sent and the account fields read empty.
+struct SaveServerLink {
+  std::function<std::string()> uniqueID;
+  std::function<void(const std::string&)> setUniqueIDAndSave;  // then the account file is saved
+  std::function<std::string()> cloudID;
+  std::function<std::string()> pictureURL;
+  std::function<void(int level, int stars, int gold, int ports, int ships)> saveUserAppInfo;
+  // keyword, cloud id, version, payload document.
+  std::function<void(const std::string&, const std::string&, int, const rapidjson::Document&)>
+      uploadSaveFile;
+  // keyword, unique id, player card.
+  std::function<void(const std::string&, const std::string&, const rapidjson::Document&)>
+      saveUserData;
+  std::function<void(const std::string& keyword, const std::string& cloudID, int version)>
+      downloadSaveFile;
+};
+SaveServerLink& GetSaveServerLink();
+
+// Binds Save and SaveUserData into the economy model's hooks.
+void BindSaveDocument();
+// Clears the save state (tests).
+void InitSaveDocument();
+
+void Save(bool upload);
+bool Load();
+bool SaveJsonFile();
+bool SaveJson(const rapidjson::Document& document);
+bool LoadJsonFile();
+void LoadJson(const rapidjson::Document& document);
+// Builds the save document from memory.
+void BuildSaveDocument(rapidjson::Document& document);
+
+int getJsonInt(const rapidjson::Value& document, const char* key);
+float getJsonFloat(const rapidjson::Value& document, const char* key);
+double getJsonDouble(const rapidjson::Value& document, const char* key);
+int64_t getJsonLong(const rapidjson::Value& document, const char* key);
+std::string getJsonString(const rapidjson::Value& document, const char* key);
+
+bool UploadSaveFile(bool force);
+void SaveUserData(bool force);
+void SetSaveDataVersion(int version);
+int GetSaveDataVersion();
+bool IsSaveFile();
+void DelSaveFile();
+void DeleteJson();
+void DownloadSaveFile();
+int GetLoadJsonSaveTimeSec();
+
+// Reads the binary play record file into `rm`. The byte sum is checked; false (and `rm`
+// untouched) for a missing, short, wrongly sized or damaged file. *missing tells the cases
+// apart.
+bool ReadPlayRecordFile(bool* missing);
+// The binary play record file's bytes for the current `rm`.
+std::vector<uint8_t> PlayRecordFileBytes();
+// Signed byte sum of a play record.
+int32_t PlayRecordChecksum(const uint8_t* record, int32_t length);
+
+// The cloud payload {"maxSize", "desSize", "data"} of a save document text: zlib, then
+// standard Base64. False when the text is empty or cannot be compressed.
+bool BuildCloudPayload(const std::string& text, rapidjson::Document* payload);
+// The save document text of a cloud payload text. Refuses (false, *text untouched) payloads
+// that do not parse, Base64 that does not decode, data that inflates to more than "maxSize"
+// bytes or to more than kCloudSaveHardCap, and text that is not a JSON object.
+bool DecodeCloudPayload(const std::string& payloadText, std::string* text);
+constexpr int32_t kCloudSaveHardCap = 4 << 20;

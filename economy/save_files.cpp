@@ -1,0 +1,272 @@
+#include "economy/save_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "economy/save_document.h"
+#include "engine/file_utils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStagingFolder = "save.staging";
+constexpr const char* kCommitMark = "commit";
+constexpr const char* kBackupFolder = "backups";
+
+// The live writable folder while a set is being written (the engine's path points into the
+// staging folder then).
+std::string __liveFolder;
+bool __setOpen = false;
+
+std::string LiveFolder() {
+  return __setOpen ? __liveFolder : engine::FileUtils::instance().writablePath();
+}
+
+std::string StagingFolder() { return LiveFolder() + kStagingFolder + "/"; }
+
+void SyncFolder(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+void RemoveFolderFiles(const std::string& dir) {
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+bool IsSaveFileName(const std::string& name) {
+  const auto& names = SaveSetFileNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Moves the staged files named in the commit mark over the live ones and removes the live
+// save files the set does not hold. Safe to run again after a crash part way: a listed file
+// that is no longer staged was moved already.
+void ApplyStagedSet(const std::string& staging, const std::string& live) {
+  const std::vector<std::string> listed = ReadLines(staging + kCommitMark);
+  for (const std::string& name : listed) {
+    if (!IsSaveFileName(name)) continue;  // a damaged mark names nothing else
+    if (Exists(staging + name)) std::rename((staging + name).c_str(), (live + name).c_str());
+  }
+  for (const std::string& name : SaveSetFileNames()) {
+    if (std::find(listed.begin(), listed.end(), name) == listed.end()) ::unlink((live + name).c_str());
+  }
+  // The moves must be on disk before the mark goes; a lost unlink of the mark only replays
+  // moves that are already done.
+  SyncFolder(live);
+  ::unlink((staging + kCommitMark).c_str());
+}
+
+// Names sort in the order the sets were made, also within one second and when the clock
+// was set back: a name that would not sort after the newest set continues its numbering.
+std::string NewBackupName(const std::vector<std::string>& existing) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string prefix = stamp;
+  int seq = 0;
+  if (!existing.empty()) {
+    const std::string& newest = existing.front();
+    const size_t dash = newest.rfind('-');
+    if (dash != std::string::npos && prefix + "-000" <= newest) {
+      prefix = newest.substr(0, dash);
+      seq = std::atoi(newest.c_str() + dash + 1) + 1;
+    }
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "%s-%03d", prefix.c_str(), seq);
+  return name;
+}
+
+bool CopyFileSynced(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> bytes;
+  if (!engine::FileUtils::readFile(from, bytes)) return false;
+  return engine::FileUtils::writeFileAtomic(to, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+const std::vector<std::string>& SaveSetFileNames() {
+  static const std::vector<std::string> names = {
+      kSaveDocumentFile,
+      kPlayRecordFile,
+      "com.quorvix.harbovale.shiplist",
+      "com.quorvix.harbovale.loadedgoods",
+      "com.quorvix.harbovale.loadedgoods2",
+      "com.quorvix.harbovale.sailship",
+      "com.quorvix.harbovale.sailshipdata",
+      "com.quorvix.harbovale.emm",
+      "com.quorvix.harbovale.newslist",
+      "com.quorvix.harbovale.goodsorder",
+      "com.quorvix.harbovale.goodsorder2",
+      "com.quorvix.harbovale.record",
+  };
+  return names;
+}
+
+void RecoverSaveSet() {
+  if (__setOpen) return;
+  const std::string live = LiveFolder();
+  const std::string staging = StagingFolder();
+  std::error_code ec;
+  if (!fs::exists(staging, ec)) return;
+  if (Exists(staging + kCommitMark)) ApplyStagedSet(staging, live);
+  // Whatever is left is an unfinished set, or the empty folder of a finished one.
+  RemoveFolderFiles(staging);
+}
+
+bool BeginSaveSet() {
+  if (__setOpen) return false;
+  RecoverSaveSet();
+  const std::string live = engine::FileUtils::instance().writablePath();
+  if (live.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(live + kStagingFolder, ec);
+  if (ec) return false;
+  __liveFolder = live;
+  __setOpen = true;
+  engine::FileUtils::instance().setWritablePath(live + kStagingFolder);
+  return true;
+}
+
+bool EndSaveSet(bool complete) {
+  if (!__setOpen) return false;
+  const std::string live = __liveFolder;
+  engine::FileUtils::instance().setWritablePath(live);
+  __setOpen = false;
+  const std::string staging = live + kStagingFolder + "/";
+  if (!complete) {
+    RemoveFolderFiles(staging);
+    return false;
+  }
+  // The mark lists the staged set; once it is on disk the set counts as saved.
+  std::string list;
+  for (const std::string& name : SaveSetFileNames()) {
+    if (Exists(staging + name)) list += name + "\n";
+  }
+  // Each staged file was synced with its folder as it was closed, so once the mark is on
+  // disk the whole set is.
+  if (!engine::FileUtils::writeFileAtomic(staging + kCommitMark, list.data(), list.size())) {
+    RemoveFolderFiles(staging);
+    return false;
+  }
+  ApplyStagedSet(staging, live);
+  RemoveFolderFiles(staging);
+  return true;
+}
+
+std::vector<std::string> ListSaveBackups() {
+  std::vector<std::string> sets;
+  std::error_code ec;
+  const std::string base = LiveFolder() + kBackupFolder;
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory(ec) && !name.empty() && name[0] != '.') sets.push_back(name);
+  }
+  std::sort(sets.rbegin(), sets.rend());
+  return sets;
+}
+
+bool MakeSaveBackup() {
+  RecoverSaveSet();
+  const std::string live = LiveFolder();
+  std::vector<std::string> present;
+  for (const std::string& name : SaveSetFileNames()) {
+    if (Exists(live + name)) present.push_back(name);
+  }
+  if (present.empty()) return true;
+
+  const std::string base = live + kBackupFolder + "/";
+  const std::string name = NewBackupName(ListSaveBackups());
+  // Built under a hidden name and renamed, so a listed set is always whole.
+  const std::string incoming = base + "." + name;
+  std::error_code ec;
+  fs::create_directories(incoming, ec);
+  if (ec) return false;
+  for (const std::string& file : present) {
+    if (!CopyFileSynced(live + file, incoming + "/" + file)) {
+      RemoveFolderFiles(incoming);
+      return false;
+    }
+  }
+  SyncFolder(incoming);
+  fs::rename(incoming, base + name, ec);
+  if (ec) {
+    RemoveFolderFiles(incoming);
+    return false;
+  }
+  SyncFolder(base);
+  std::vector<std::string> sets = ListSaveBackups();
+  for (size_t i = kSaveBackupSetsKept; i < sets.size(); ++i) RemoveFolderFiles(base + sets[i]);
+  return true;
+}
+
+bool RestoreSaveBackup(int n) {
+  if (__setOpen) return false;
+  const std::vector<std::string> sets = ListSaveBackups();
+  if (n < 1 || n > static_cast<int>(sets.size())) return false;
+  const std::string live = LiveFolder();
+  const std::string from = live + kBackupFolder + "/" + sets[n - 1] + "/";
+
+  // Read the chosen set before a new backup may push it out of the kept three.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (const std::string& name : SaveSetFileNames()) {
+    std::vector<uint8_t> bytes;
+    if (Exists(from + name)) {
+      if (!engine::FileUtils::readFile(from + name, bytes)) return false;
+      files.emplace_back(name, std::move(bytes));
+    }
+  }
+  if (files.empty()) return false;
+  if (!MakeSaveBackup()) return false;
+
+  RecoverSaveSet();
+  const std::string staging = live + kStagingFolder + "/";
+  std::error_code ec;
+  fs::create_directories(staging, ec);
+  if (ec) return false;
+  bool ok = true;
+  std::string list;
+  for (const auto& [name, bytes] : files) {
+    ok = ok && engine::FileUtils::writeFileAtomic(staging + name, bytes.data(), bytes.size());
+    list += name + "\n";
+  }
+  ok = ok && engine::FileUtils::writeFileAtomic(staging + kCommitMark, list.data(), list.size());
+  if (!ok) {
+    RemoveFolderFiles(staging);
+    return false;
+  }
+  SyncFolder(staging);
+  ApplyStagedSet(staging, live);
+  RemoveFolderFiles(staging);
+  return true;
+}

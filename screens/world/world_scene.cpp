@@ -1,0 +1,862 @@
+#include "screens/world/world_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "economy/currency.h"
+#include "economy/model_hooks.h"
+#include "economy/new_game.h"
+#include "economy/play_record.h"
+#include "economy/progression.h"
+#include "economy/resource_bar_view.h"
+#include "economy/text_format.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/layout_anim.h"
+#include "engine/layout_contract.h"
+#include "engine/sprite.h"
+#include "engine/sprite_frame.h"
+#include "fleet/cargo.h"
+#include "fleet/ship.h"
+#include "fleet/voyage.h"
+#include "foundation/helpers.h"
+#include "foundation/host_bridge.h"
+#include "foundation/layout_helpers.h"
+#include "foundation/local_text.h"
+#include "foundation/sound.h"
+#include "screens/common/online_hooks.h"
+#include "screens/common/placeholder_scene.h"
+#include "screens/common/popup.h"
+#include "screens/common/screen_metrics.h"
+#include "screens/common/screen_registry.h"
+#include "screens/common/toast.h"
+#include "screens/world/world_port_node.h"
+#include "screens/world/world_ship_marker.h"
+#include "staff/employee.h"
+#include "world/humor.h"
+#include "world/my_port.h"
+#include "world/news.h"
+#include "world/sail_path.h"
+#include "world/world_port.h"
+
+using engine::Node;
+using engine::RefPtr;
+using engine::Vec2;
+
+int __selectedWorldMapPort = 0;
+Vec2 __worldMapPoint;
+float __worldMapZoom = kWorldMapInitialZoom;
+bool __isWorldMapPortOpen[kPortSlots] = {};
+int __worldItemNode = 0;
+
+void InitWorldMapState() {
+  __selectedWorldMapPort = 0;
+  __worldMapPoint = Vec2();
+  __worldMapZoom = kWorldMapInitialZoom;
+  std::fill(std::begin(__isWorldMapPortOpen), std::end(__isWorldMapPortOpen), false);
+  __worldItemNode = 0;
+}
+
+namespace {
+
+GameWorldScene* g_shared = nullptr;
+
+const engine::LayoutContractRegistration kWorldContract({
+    .file = "scenes/GameWorldScene.ccbi",
+    .owner = "GameWorldScene",
+    .rootClass = "GameWorldScene",
+    .nodes = {{"0/0", "node"},
+              {"0/0/0", "node"},
+              {"0/0/1", "node"},
+              {"0/0/10", "node"},
+              {"0/0/11", "node"},
+              {"0/0/100/0", "node"},
+              {"0/0/101/0", "node"},
+              {"0/0/1000/0", "node"},
+              {"0/0/1001/0", "node"},
+              {"1/0/0/100", "label"},
+              {"1/0/1/101", "label"},
+              {"1/0/2/102", "label"},
+              {"2", "label"},
+              {"10/0", "button"},
+              {"10/0/10/0", "label"},
+              {"10/1/1", "any"},
+              {"10/3/1", "any"},
+              {"10/4/1", "any"},
+              {"10/5/0", "label"},
+              {"10/5/1", "any"},
+              {"11/10", "any"},
+              {"11/11", "any"},
+              {"11/99", "any"},
+              {"13/40/10", "sprite"},
+              {"13/11", "any"},
+              {"90", "any"},
+              {"900", "label"},
+              {"901", "any"},
+              {"902", "any"}},
+    .callbacks = {"press_Back", "press_ShipList", "press_Shop", "press_Top", "press_Rank",
+                  "press_Finance", "press_Employee", "press_Secretary", "press_Talk",
+                  "press_Gift", "press_PortCountInfo", "press_Zoom_In", "press_Zoom_Out",
+                  "press_UI"},
+    .sequences = {"default", "close"},
+});
+
+const engine::LayoutContractRegistration kWorldPortContract({
+    .file = "scenes/UIWorldPort2.ccbi",
+    .owner = "GameWorldScene",
+    .rootClass = "UIWorldPort",
+    .nodes = {{"0", "any"},
+              {"1", "label"},
+              {"2", "sprite"},
+              {"10", "any"},
+              {"11", "any"},
+              {"12", "any"},
+              {"13", "any"},
+              {"20", "any"},
+              {"20/10", "node"}},
+    .sequences = {"default", "start", "lock", "lock hard"},
+});
+
+constexpr float kTapShipRadius = 24;
+constexpr float kTapPortRadius = 24;
+constexpr float kTapPickupRadius = 48;
+constexpr int kPickupMaxGold = 50;
+constexpr float kShipMarkerScreenScale = 2.0f;
+
+const char* const kWorldMusic[] = {"sound/music/Atlantis", "sound/music/jazz_01_ost",
+                                   "sound/music/jazz_02_ost"};
+
+Vec2 screenPosition(const Node* n) {
+  if (!n || !n->getParent()) return Vec2();
+  return n->getParent()->convertToWorldSpace(n->getPosition());
+}
+
+bool hasShipInPort(int port) { return GetMyShipInPort(port) != nullptr; }
+
+// The staff badge: something a manager of staff would want to act on.
+bool staffNeedsAttention() {
+  clEmployeeManager* staff = clEmployeeManager::share();
+  if (!staff) return false;
+  if (staff->newBadge) return true;
+  const int idleSecretaries = staff->getIdleCount(1);
+  if (idleSecretaries > 0 && idleSecretaries < staff->getSecretarySlot()) return true;
+  for (int work = 2; work <= 4; ++work) {
+    if (staff->getIdleCount(work) <= 0) continue;
+    for (int i = 0; i < GetMyShipCount(); ++i) {
+      const _SHIPDATA* ship = GetMyShipByIndex(i);
+      if (ship && !staff->getByWork(work, ship->uid)) return true;
+    }
+  }
+  return false;
+}
+
+void setLabel(Node* root, const char* path, const std::string& text) {
+  if (auto* l = engine::findLayoutNode<engine::Label>(root, path)) l->setString(text);
+}
+
+void showPath(Node* root, const char* path, bool visible) {
+  if (Node* n = engine::findLayoutNode(root, path)) n->setVisible(visible);
+}
+
+}  // namespace
+
+namespace {
+
+// The bar's labels show the real values even where no view is bound to ease them.
+void FillWorldResourceBar(Node* bar) {
+  if (!bar) return;
+  UpdateResourceUI(bar, false);
+  setLabel(bar, "0/0/100", M_ItoCost(GetGold()));
+  setLabel(bar, "0/1/101", M_ItoCost(GetCristal()));
+  setLabel(bar, "0/2/102", std::to_string(rm.level));
+}
+
+}  // namespace
+
+RefPtr<GameWorldScene> GameWorldScene::create() {
+  RefPtr<GameWorldScene> s(new GameWorldScene());
+  return s->init() ? s : nullptr;
+}
+
+GameWorldScene::~GameWorldScene() {
+  if (g_shared == this) g_shared = nullptr;
+}
+
+GameWorldScene* GameWorldScene::sharedScene() { return g_shared; }
+
+RefPtr<engine::Scene> GameWorldScene::scene(int port) {
+  __selectedWorldMapPort = port;
+  engine::LayoutReader reader;
+  reader.addLoader("GameWorldScene", engine::LayoutLoaderFor<GameWorldScene>::loader());
+  RefPtr<Node> root = reader.load("scenes/GameWorldScene.ccbi");
+  RefPtr<engine::Scene> scene = engine::Scene::create();
+  if (root) scene->addChild(root);
+  return scene;
+}
+
+bool GameWorldScene::init() {
+  if (!GameScene::init()) return false;
+  auto bind = [this](const char* name, void (GameWorldScene::*fn)(Node*, int)) {
+    bindLayoutCallback(name, [this, fn](Node* s, int e) { (this->*fn)(s, e); });
+  };
+  bind("press_ShipList", &GameWorldScene::press_ShipList);
+  bind("press_Shop", &GameWorldScene::press_Shop);
+  bind("press_Top", &GameWorldScene::press_Top);
+  bind("press_Rank", &GameWorldScene::press_Rank);
+  bind("press_Finance", &GameWorldScene::press_Finance);
+  bind("press_Employee", &GameWorldScene::press_Employee);
+  bind("press_Secretary", &GameWorldScene::press_Secretary);
+  bind("press_Talk", &GameWorldScene::press_Talk);
+  bind("press_Gift", &GameWorldScene::press_Gift);
+  bind("press_PortCountInfo", &GameWorldScene::press_PortCountInfo);
+  bind("press_Zoom_In", &GameWorldScene::press_Zoom_In);
+  bind("press_Zoom_Out", &GameWorldScene::press_Zoom_Out);
+  bind("press_Edit", &GameWorldScene::press_Edit);
+  bind("press_UI", &GameWorldScene::press_UI);
+  bind("press_UI2", &GameWorldScene::press_UI2);
+  schedule([this](float dt) { update(dt); }, 0.0f, "update");
+  schedule([this](float dt) { timerSec(dt); }, 1.0f, "timerSec");
+
+  if (rm.portRank <= 0 && GetMyPortCount() > 0) {
+    const _MYPORT* p = GetMyPortByIndex(M_Rand(0, GetMyPortCount() - 1));
+    if (p) rm.portRank = p->id;
+  }
+  if (__selectedWorldMapPort <= 0) __selectedWorldMapPort = rm.portRank;
+  return true;
+}
+
+void GameWorldScene::onEnter() {
+  sys.simulationRunning = true;
+  GameScene::onEnter();
+  g_shared = this;
+  M_AddSpriteFramesWithFile("textures/ships_top.plist");
+  M_AddSpriteFramesWithFile("textures/seaobject.plist");
+  M_AddSpriteFramesWithFile("textures/secretaryFace.plist");
+  M_AddSpriteFramesWithFile("textures/worldmapUI.plist");
+  FillWorldResourceBar(getChildByTag(1));
+  online::HideBanner();
+  M_PlayBGM(kWorldMusic[M_Rand(0, 2)], true);
+  refreshBadges();
+
+  if (firstEntry_) {
+    firstEntry_ = false;
+    if (Node* map = mapNode()) {
+      map->setScale(std::clamp(__worldMapZoom, kWorldMapButtonStep, kWorldMapButtonMax));
+      map->setPosition(__worldMapPoint);
+    }
+    setMap();
+    for (const char* path : {"10/0", "90", "11/99", "11/10", "900", "901", "902"})
+      showPath(this, path, false);
+    showPath(this, "11/11", IsShipSaleAll());
+    checkOpenPort_ = true;
+    StopLoopEffectAll();
+    M_PlayEffect("sound/effect/Port05", true);
+    setShipAll();
+    updateShip();
+  } else {
+    translateLabelAll(this);
+    refreshShipAll();
+    refreshMap();
+  }
+}
+
+void GameWorldScene::onExit() {
+  if (g_shared == this) g_shared = nullptr;
+  ForgetResourceUI(getChildByTag(1));
+  GameScene::onExit();
+}
+
+Node* GameWorldScene::mapNode() const {
+  return engine::findLayoutNode(const_cast<GameWorldScene*>(this), "0/0");
+}
+
+float GameWorldScene::zoom() const {
+  Node* map = mapNode();
+  return map ? map->getScale() : 0;
+}
+
+Vec2 GameWorldScene::screenPointOfMapPoint(Vec2 mapPoint) const {
+  Node* map = mapNode();
+  return map ? map->convertToWorldSpace(mapPoint) : Vec2();
+}
+
+Node* GameWorldScene::portNode(int copy, int port) const {
+  Node* map = mapNode();
+  Node* layer = map ? map->getChildByTag(copy == 0 ? 0 : 1) : nullptr;
+  return layer ? layer->getChildByTag(port) : nullptr;
+}
+
+std::vector<WorldShipMarker*> GameWorldScene::shipMarkers() const {
+  std::vector<WorldShipMarker*> out;
+  Node* map = mapNode();
+  if (!map) return out;
+  for (int tag : {10, 11})
+    if (Node* layer = map->getChildByTag(tag))
+      for (const auto& c : layer->getChildren())
+        if (auto* m = dynamic_cast<WorldShipMarker*>(c.get())) out.push_back(m);
+  return out;
+}
+
+std::vector<Node*> GameWorldScene::pickups() const {
+  std::vector<Node*> out;
+  for (const auto& p : pickups_) out.push_back(p.get());
+  return out;
+}
+
+// ---- building the map ----
+
+void GameWorldScene::setMap() {
+  Node* map = mapNode();
+  if (!map) return;
+  std::fill(std::begin(__isWorldMapPortOpen), std::end(__isWorldMapPortOpen), false);
+  for (int copy = 0; copy < 2; ++copy) {
+    Node* layer = map->getChildByTag(copy);
+    if (!layer) continue;
+    layer->removeAllChildren();
+    const float w = layer->getContentSize().width, h = layer->getContentSize().height;
+    for (int i = 0; i < GetPortDataCount(); ++i) {
+      const _PORTDB* db = GetPortDataByIndex(i);
+      if (!db || GetSailPathCount(db->id) <= 0) continue;
+      RefPtr<Node> node = M_MakeCCBI("scenes/UIWorldPort2.ccbi", "UIWorldPort",
+                                     engine::LayoutLoaderFor<UIWorldPort>::loader());
+      if (!node) return;
+      Vec2 at(w * float(db->longitude) / 360.0f, h - h * float(db->latitude) / 180.0f);
+      const MPoint pos = GetWorldPortPos(db->id);
+      if (pos.x != 0 || pos.y != 0) at = Vec2(pos.x, pos.y);
+      node->setPosition(at);
+      // Ports further south are drawn over those behind them.
+      layer->addChild(node, int(h - at.y), db->id);
+      if (auto* icon = dynamic_cast<engine::Sprite*>(node->getChildByTag(2)))
+        icon->setSpriteFrame(GetPortIconName(db, false));
+      showPath(node.get(), "0", false);
+      if (auto* name = engine::findLayoutNode<engine::Label>(node.get(), "1")) {
+        name->setString(GetLocalString(db->name));
+        name->enableOutline(engine::Color4B(0, 0, 0, 255), 2);
+      }
+      if (copy == 0 && db->id == __selectedWorldMapPort) setMapCenter(at);
+      for (const char* path : {"20", "12", "13"}) showPath(node.get(), path, false);
+    }
+  }
+  refreshMap();
+  zoomMap();
+  updateMap();
+}
+
+void GameWorldScene::refreshMap() {
+  setLabel(this, "2", GetLocalString("월드"));
+  Node* map = mapNode();
+  if (map) {
+    for (int copy = 0; copy < 2; ++copy) {
+      Node* layer = map->getChildByTag(copy);
+      if (!layer) continue;
+      for (const auto& child : layer->getChildren()) {
+        auto* port = dynamic_cast<UIWorldPort*>(child.get());
+        const int id = child->getTag();
+        if (!port || id < 0 || id >= kPortSlots) continue;
+        const bool owned = IsMyPort(id);
+        __isWorldMapPortOpen[id] = owned;
+        if (owned) port->runAnimation(hasShipInPort(id) ? "start" : "default");
+        else port->runAnimation(GetOpendSailPathCount(id) > 0 ? "lock" : "lock hard");
+        showPath(port, "0", false);
+        showPath(port, "10", GetMyNewsInPort(id, 0) != nullptr);
+        showPath(port, "11", IsVIPGoodsInPort(id));
+      }
+    }
+  }
+  setLabel(this, "10/5/0",
+           std::to_string(GetMyPortCount()) + " / " + std::to_string(GetMyPortMaxCount()));
+  showPath(this, "10/5/1", rm.portListFlag1 != 0);
+
+  clEmployeeManager* staff = clEmployeeManager::share();
+  const _EMPLOYEE* first = staff ? staff->getByWork(1, 1) : nullptr;
+  if (auto* face = engine::findLayoutNode<engine::Sprite>(this, "13/40/10")) {
+    char frame[64];
+    std::snprintf(frame, sizeof frame, "face_style_%d.png", first ? first->modelType : 0);
+    auto& frames = engine::SpriteFrameCache::instance();
+    if (first && frames.hasSpriteFrame(frame)) face->setSpriteFrame(frame);
+    else if (!first) face->setSpriteFrame("face_slot2.png");
+  }
+  showPath(this, "13/11", staff && staff->getCount(1) < staff->getSecretarySlot());
+}
+
+void GameWorldScene::refreshBadges() {
+  showPath(this, "10/1/1", staffNeedsAttention());
+  // The ranking client's world-rank flag; offline there is none.
+  showPath(this, "10/3/1", false);
+  showPath(this, "10/4/1", false);
+}
+
+void GameWorldScene::zoomMap() {
+  __worldMapZoom = zoom();
+}
+
+void GameWorldScene::updateMap() {
+  Node* map = mapNode();
+  if (!map) return;
+  const float z = map->getScale();
+  const engine::Rect screen(0, 0, scrWidth, scrHeight);
+  for (int tag : {1000, 1001}) {
+    Node* tiles = engine::findLayoutNode(map, std::to_string(tag) + "/0");
+    if (!tiles) continue;
+    for (const auto& t : tiles->getChildren()) {
+      const engine::Rect box = t->getBoundingBox();
+      const Vec2 a = tiles->convertToWorldSpace(box.origin);
+      const Vec2 b = tiles->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY()));
+      const engine::Rect onScreen(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                                  std::fabs(b.y - a.y));
+      t->setVisible(onScreen.intersectsRect(screen));
+    }
+  }
+  const float portScale = std::min(1.0f, 1.0f / (2.0f * z));
+  for (int copy = 0; copy < 2; ++copy) {
+    Node* layer = map->getChildByTag(copy);
+    if (!layer) continue;
+    for (const auto& child : layer->getChildren()) {
+      const int id = child->getTag();
+      const bool owned = id > 0 && id < kPortSlots && __isWorldMapPortOpen[id];
+      Node* visited = child->getChildByTag(20);
+      child->setVisible(owned || z >= 0.5f || (visited && visited->isVisible()));
+      if (Node* name = child->getChildByTag(1)) name->setVisible(z >= 0.6f);
+      child->setScale(portScale);
+    }
+  }
+}
+
+// ---- ships ----
+
+void GameWorldScene::setShip(int kind, int id, int fromPort, const std::vector<int>& route) {
+  Node* map = mapNode();
+  if (!map) return;
+  for (int copy = 0; copy < 2; ++copy) {
+    Node* ports = map->getChildByTag(copy);
+    Node* ships = map->getChildByTag(10 + copy);
+    if (!ports || !ships || !ports->getChildByTag(fromPort)) continue;
+    RefPtr<WorldShipMarker> marker = WorldShipMarker::create(kind, id, fromPort, route);
+    if (!marker) continue;
+    if (!marker->updatePosition()) marker->setPosition(ports->getChildByTag(fromPort)->getPosition());
+    ships->addChild(marker, kind == 0 ? 2 : 1, id);
+  }
+  zoomMap();
+}
+
+void GameWorldScene::setShipAll() {
+  M_AddSpriteFramesWithFile("textures/ships_top.plist");
+  const int32_t now = M_GetCurrentTimeSec();
+  for (int i = 0; i < GetMyShipCount(); ++i) {
+    const _SHIPDATA* ship = GetMyShipByIndex(i);
+    if (!ship || ship->portId != 0) continue;
+    const clSailingShipData* v = GetSailingShipData(kVoyageKindPlayer, ship->uid);
+    if (!v || now - v->startTime > v->totalSeconds) continue;
+    setShip(0, ship->uid, v->startPortId, std::vector<int>(v->ports.begin(), v->ports.end()));
+  }
+  for (int i = 0; i < GetSailingShipCount(kVoyageKindRival); ++i) {
+    const clSailingShipData* v = GetSailingShipDataByIndex(kVoyageKindRival, i);
+    if (!v || now - v->startTime > v->totalSeconds) continue;
+    setShip(1, v->shipKey, v->startPortId, std::vector<int>(v->ports.begin(), v->ports.end()));
+  }
+}
+
+void GameWorldScene::refreshShipAll() {
+  if (Node* map = mapNode())
+    for (int tag : {10, 11})
+      if (Node* layer = map->getChildByTag(tag)) layer->removeAllChildren();
+  setShipAll();
+  updateShip();
+}
+
+void GameWorldScene::updateShip() {
+  // The size rule alone makes a ferry a few pixels long at the usual zoom; the markers keep
+  // their size on screen instead, bigger ships still bigger.
+  const float z = std::max(zoom(), 0.01f);
+  for (WorldShipMarker* m : shipMarkers()) {
+    const Vec2 p = screenPosition(m);
+    m->setVisible(p.x >= 0 && p.x <= scrWidth && p.y >= 0 && p.y <= scrHeight);
+    m->setScale(float(m->sizeValue()) / 800.0f * 0.25f * kShipMarkerScreenScale / z);
+  }
+}
+
+// ---- frame and second ----
+
+void GameWorldScene::update(float) {
+  for (const char* path : {"10", "11", "13"}) showPath(this, path, uiVisible_);
+  if (auto* diag = engine::findLayoutNode<engine::Label>(this, "900")) {
+    diag->setVisible(diagnosticStep_ > 0);
+    if (diagnosticStep_ > 0) diag->setString(std::to_string(diagnosticStep_));
+  }
+  online::PostToken();
+  if (diagnosticStep_ == 0) return;
+  FillWorldResourceBar(getChildByTag(1));
+  if (diagnosticStep_ == 1) return;
+  UpdateLevelUp(this);
+  if (diagnosticStep_ == 2) return;
+  updateMap();
+  if (diagnosticStep_ == 3) return;
+  updateShip();
+  if (diagnosticStep_ == 4) return;
+  OpenGradeUp(this);
+  if (diagnosticStep_ == 5) return;
+  checkOpenPort();
+}
+
+void GameWorldScene::timerSec(float) {
+  AddPlaySeconds(1.0);
+  PlayBGM();
+  UpdateMyPortAll(this);
+  UpdatePortSizeLevelUp(this);
+  updateMapSec();
+  UpdateHumorSec(this);
+  UpdateMyShipAll(this);
+}
+
+void GameWorldScene::updateMapSec() {
+  // No server gift offline.
+  showPath(this, "10/0", false);
+  Node* map = mapNode();
+  if (!map) return;
+  for (int copy = 0; copy < 2; ++copy) {
+    if (Node* layer = map->getChildByTag(copy))
+      for (const auto& child : layer->getChildren()) {
+        const int id = child->getTag();
+        if (id <= 0 || id >= kPortSlots) continue;
+        showPath(child.get(), "10", GetMyNewsInPort(id, 0) != nullptr);
+        showPath(child.get(), "11", IsVIPGoodsInPort(id));
+      }
+  }
+
+  if (rm.worldItemSec > 0 || !pickups_.empty()) return;
+  Node* spots = engine::findLayoutNode(map, "100/0");
+  if (!spots || spots->getChildrenCount() == 0) return;
+  if (__worldItemNode <= 0 || __worldItemNode > int(spots->getChildrenCount()))
+    __worldItemNode = M_Rand(0, int(spots->getChildrenCount()) - 1) + 1;
+  const _LEVELRECORD* level = GetLevelManager(rm.level);
+  const int value = level ? level->worldItemAmount : 0;
+  for (const char* path : {"100/0", "101/0"}) {
+    Node* container = engine::findLayoutNode(map, path);
+    if (!container || __worldItemNode > int(container->getChildrenCount())) continue;
+    Node* spot = container->getChildren()[size_t(__worldItemNode - 1)].get();
+    RefPtr<engine::Sprite> item = engine::Sprite::createWithSpriteFrameName("seaobj_gold.png");
+    if (!item) item = engine::Sprite::createWithSpriteFrameName("map_gold_spot.png");
+    if (!item) continue;
+    item->setScale(0.5f);
+    item->setPosition(spot->getPosition());
+    item->setTag(value);
+    item->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::ScaleTo::create(0.6f, 0.58f), engine::ScaleTo::create(0.6f, 0.5f)})));
+    container->addChild(item, 10);
+    pickups_.push_back(item);
+  }
+}
+
+// ---- navigation ----
+
+void GameWorldScene::clampMap() {
+  Node* map = mapNode();
+  if (!map) return;
+  const engine::Rect box = map->getBoundingBox();
+  const float w = box.size.width, h = box.size.height;
+  Vec2 p = map->getPosition();
+  // The node holds the world twice, so a jump by one world is invisible.
+  if (p.x > 0) p.x -= w / 2;
+  if (p.x < scrWidth - w) p.x += w / 2;
+  if (p.y > 0) p.y = 0;
+  if (p.y < scrHeight - h) p.y = scrHeight - h;
+  map->setPosition(p);
+  __worldMapPoint = p;
+}
+
+void GameWorldScene::setMapCenter(Vec2 mapPoint) {
+  Node* map = mapNode();
+  if (!map) return;
+  map->setPosition(Vec2(scrCx, scrCy) - mapPoint * map->getScale());
+  clampMap();
+}
+
+void GameWorldScene::setZoomAt(float scale, Vec2 screenPoint) {
+  Node* map = mapNode();
+  if (!map || !std::isfinite(scale) || scale <= 0) return;
+  const float old = map->getScale();
+  if (scale != old) {
+    const Vec2 parentPoint = map->getParent() ? map->getParent()->convertToNodeSpace(screenPoint)
+                                              : screenPoint;
+    const Vec2 inMap = (parentPoint - map->getPosition()) / old;
+    map->setScale(scale);
+    map->setPosition(parentPoint - inMap * scale);
+  }
+  zoomMap();
+  clampMap();
+}
+
+void GameWorldScene::onTouchesBegan(const std::vector<engine::Touch*>& touches,
+                                    engine::Event* event) {
+  if (isState("next") || isState("close")) return;
+  GameScene::onTouchesBegan(touches, event);
+}
+
+void GameWorldScene::onTouchesMoved(const std::vector<engine::Touch*>& touches,
+                                    engine::Event* event) {
+  if (isState("next") || isState("close")) return;
+  GameScene::onTouchesMoved(touches, event);
+  Node* map = mapNode();
+  if (!map || touches.empty()) return;
+  if (touches.size() >= 2) {
+    const Vec2 p1 = touches[0]->getLocation(), p2 = touches[1]->getLocation();
+    const Vec2 q1 = touches[0]->getPreviousLocation(), q2 = touches[1]->getPreviousLocation();
+    const float was = q1.distance(q2);
+    const Vec2 mid = (p1 + p2) * 0.5f, prevMid = (q1 + q2) * 0.5f;
+    if (was > 0) {
+      const float old = map->getScale();
+      const float scale =
+          std::clamp(old * p1.distance(p2) / was, kWorldMapPinchMin, kWorldMapPinchMax);
+      if (std::isfinite(scale) && scale != old) setZoomAt(scale, prevMid);
+    }
+    map->setPosition(map->getPosition() + (mid - prevMid));
+  } else {
+    map->setPosition(map->getPosition() + touches[0]->getDelta());
+  }
+  clampMap();
+}
+
+void GameWorldScene::onMouseScroll(engine::EventMouse* event) {
+  if (!event || isState("next") || isState("close")) return;
+  const float amount = event->getScrollY();
+  // The same amount twice in a row is the device repeating one turn.
+  if (amount == 0 || amount == lastWheel_) {
+    lastWheel_ = 0;
+    return;
+  }
+  lastWheel_ = amount;
+  const float scale = std::clamp(zoom() + 0.05f * amount, kWorldMapPinchMin, kWorldMapPinchMax);
+  setZoomAt(scale, Vec2(scrCx, scrCy));
+}
+
+void GameWorldScene::onTouchesEnded(const std::vector<engine::Touch*>& touches,
+                                    engine::Event* event) {
+  if (isState("next") || isState("close")) return;
+  GameScene::onTouchesEnded(touches, event);
+  const Vec2 at = touchState().touchPos;
+  if (TouchHumor(at.x, at.y)) return;
+  if (touchState().gesture != GESTURE_TAP || touches.size() != 1) return;
+  if (touchShip(at)) return;
+  if (touchPickup(at)) return;
+  touchPort(at);
+}
+
+bool GameWorldScene::touchShip(Vec2 at) {
+  WorldShipMarker* best = nullptr;
+  float bestDistance = kTapShipRadius;
+  for (WorldShipMarker* m : shipMarkers()) {
+    if (m->kind() != 0 || !m->isVisible()) continue;
+    const float d = screenPosition(m).distance(at);
+    if (d <= bestDistance) {
+      bestDistance = d;
+      best = m;
+    }
+  }
+  if (!best) return false;
+  const _SHIPDATA* ship = GetMyShip(best->id());
+  if (!ship) return false;
+  M_PlayEffect("sound/effect/button");
+  rm.myShipID = ship->uid;
+  rm.portRank = ship->portId;
+  runState("next");
+  if (ship->portId > 0) {
+    engine::Director::instance().replaceScene(MakePortScene(ship->portId));
+  } else if (!ReplaceWithScreen("GameSailingScene", ship->uid)) {
+    runState("default");
+    OpenToast("준비 중입니다.");
+  }
+  return true;
+}
+
+bool GameWorldScene::touchPickup(Vec2 at) {
+  for (size_t i = 0; i < pickups_.size(); ++i) {
+    Node* item = pickups_[i].get();
+    const Vec2 p = screenPosition(item);
+    const engine::Rect box = item->getBoundingBox();
+    const Vec2 local = item->getParent() ? item->getParent()->convertToNodeSpace(at) : at;
+    if (!box.containsPoint(local) && p.distance(at) > kTapPickupRadius) continue;
+    int amount = std::min(item->getTag(), kPickupMaxGold);
+    clEmployeeManager* staff = clEmployeeManager::share();
+    const int luck = staff ? int(staff->getSkillCategoryTotalArg(1, "행운")) : 0;
+    if (luck > 0) {
+      const int r = M_Rand(0, luck - 1);
+      amount = std::min(amount + amount * r / 100, kPickupMaxGold);
+    }
+    AddGold(amount, "World map gold");
+    M_PlayEffect("sound/effect/buy");
+    // Both copies show the same pick-up; both go.
+    for (auto& p2 : pickups_) {
+      p2->stopAllActions();
+      p2->runAction(engine::Sequence::create(
+          {engine::ScaleTo::create(0.25f, 0.9f), engine::FadeOut::create(0.2f),
+           engine::CallFuncN::create([](Node* n) { n->removeFromParent(); })}));
+    }
+    pickups_.clear();
+    rm.worldItemSec = M_Rand(10, 19);
+    __worldItemNode = 0;
+    CallSave(true);
+    FillWorldResourceBar(getChildByTag(1));
+    return true;
+  }
+  return false;
+}
+
+bool GameWorldScene::touchPort(Vec2 at) {
+  Node* map = mapNode();
+  if (!map) return false;
+  Node* best = nullptr;
+  float bestDistance = kTapPortRadius;
+  for (int copy = 0; copy < 2; ++copy) {
+    Node* layer = map->getChildByTag(copy);
+    if (!layer) continue;
+    for (const auto& child : layer->getChildren()) {
+      if (child->getTag() < 1 || !child->isVisible()) continue;
+      const float d = screenPosition(child.get()).distance(at);
+      if (d <= bestDistance) {
+        bestDistance = d;
+        best = child.get();
+      }
+    }
+  }
+  if (!best) return false;
+  const int port = best->getTag();
+  M_PlayEffect("sound/effect/button");
+  if (IsMyPort(port)) {
+    rm.portRank = port;
+    leaveToPort();
+  } else if (GetOpendSailPathCount(port) > 0) {
+    buyPort(port);
+  } else {
+    showLockedPortPopup();
+  }
+  return true;
+}
+
+void GameWorldScene::showLockedPortPopup() {
+  OpenPopup("잠긴 항구",
+            "이 항구로 갈 수 있는 항해로가 없습니다. 열려있는 항구에서 갈 수 있는 곳의 항구만 "
+            "오픈 할 수 있습니다.",
+            nullptr, 0, 0);
+}
+
+void GameWorldScene::buyPort(int port) {
+  if (!GetPortData(port) || GetOpendSailPathCount(port) <= 0) return;
+  openScreen("GameOpenPortInfoScene", port, true);
+}
+
+void GameWorldScene::checkOpenPort() {
+  if (!checkOpenPort_) return;
+  checkOpenPort_ = false;
+  const int port = __selectedWorldMapPort;
+  if (port <= 0 || IsMyPort(port) || !GetPortData(port)) return;
+  if (GetOpendSailPathCount(port) > 0) buyPort(port);
+  else showLockedPortPopup();
+}
+
+// ---- leaving ----
+
+void GameWorldScene::leaveToPort() {
+  if (isState("close")) return;
+  RemoveHumor();
+  runState("close");
+  // A layout without the sequence still leaves.
+  auto* manager = engine::LayoutAnimationManager::of(this);
+  if (!manager || manager->runningSequenceName() != "close") completedAnimationSequenceNamed("close");
+}
+
+void GameWorldScene::completedAnimationSequenceNamed(const std::string& name) {
+  if (name != "close") return;
+  const int port = rm.portRank;
+  engine::Director::instance().replaceScene(MakePortScene(port));
+}
+
+void GameWorldScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
+  if (key != engine::KeyCode::Back) {
+    GameScene::onKeyReleased(key, event);
+    return;
+  }
+  if (IsPopup()) return;
+  openScreen("GameExitAdScene", 0, true);
+}
+
+bool GameWorldScene::buttonPressed() {
+  M_PlayEffect("sound/effect/button");
+  return isTouchEnabled() && !isState("close") && !isState("next");
+}
+
+void GameWorldScene::openScreen(const char* className, int arg, bool push) {
+  const bool opened = push ? PushScreen(className, arg) : ReplaceWithScreen(className, arg);
+  if (!opened) OpenToast("준비 중입니다.");
+}
+
+void GameWorldScene::press_Back(Node*, int) {
+  if (!buttonPressed()) return;
+  const _SHIPDATA* docked = GetMyShipInPort(rm.portRank);
+  rm.myShipID = docked ? docked->uid : 0;
+  if (!IsMyPort(rm.portRank)) {
+    buyPort(rm.portRank);
+    return;
+  }
+  leaveToPort();
+}
+
+void GameWorldScene::press_ShipList(Node*, int) {
+  if (buttonPressed()) openScreen("GameShipListScene", 0, true);
+}
+void GameWorldScene::press_Shop(Node*, int) {
+  if (buttonPressed()) openScreen("GameCommunityScene", 0, true);
+}
+void GameWorldScene::press_Top(Node*, int) {
+  if (buttonPressed()) openScreen("GameRankScene", 0, true);
+}
+void GameWorldScene::press_Rank(Node*, int) {
+  if (buttonPressed()) openScreen("GameRankScene", 1, true);
+}
+void GameWorldScene::press_Finance(Node*, int) {
+  if (buttonPressed()) openScreen("GameFinanceScene", 0, true);
+}
+void GameWorldScene::press_Employee(Node*, int) {
+  if (buttonPressed()) openScreen("GameEmployeeScene", 0, true);
+}
+void GameWorldScene::press_Secretary(Node*, int) {
+  if (buttonPressed()) openScreen("GameEmployeeScene", 1, true);
+}
+void GameWorldScene::press_Talk(Node*, int) {
+  if (buttonPressed()) openScreen("GameTalkListScene", 0, true);
+}
+void GameWorldScene::press_Gift(Node*, int) {
+  // Server gifts need the server; the button stays hidden offline.
+  buttonPressed();
+}
+void GameWorldScene::press_PortCountInfo(Node*, int) {
+  if (!buttonPressed()) return;
+  rm.portListFlag1 = 0;
+  showPath(this, "10/5/1", false);
+  openScreen("GameMyPortListScene", 0, true);
+}
+void GameWorldScene::press_Zoom_In(Node*, int) {
+  if (!buttonPressed()) return;
+  const float next = zoom() + kWorldMapButtonStep;
+  if (next > kWorldMapButtonMax) return;
+  setZoomAt(next, Vec2(scrCx, scrCy));
+  refreshMap();
+  updateMap();
+}
+void GameWorldScene::press_Zoom_Out(Node*, int) {
+  if (!buttonPressed()) return;
+  setZoomAt(std::max(kWorldMapButtonStep, zoom() - kWorldMapButtonStep), Vec2(scrCx, scrCy));
+  refreshMap();
+  updateMap();
+}
+void GameWorldScene::press_Edit(Node*, int) {
+  if (buttonPressed()) openScreen("GameWorldEditScene", 0, false);
+}
+void GameWorldScene::press_UI(Node*, int) {
+  M_PlayEffect("sound/effect/button");
+  uiVisible_ = !uiVisible_;
+}
+void GameWorldScene::press_UI2(Node*, int) {
+  M_PlayEffect("sound/effect/button");
+  diagnosticStep_ = diagnosticStep_ >= 6 ? -1 : diagnosticStep_ + 1;
+}

@@ -1,0 +1,4 @@
+# The map objects: effects, pick-ups, water tiles and ship markers on their sail paths.
+hv_test(screens_map_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/map_test.cpp
+  DEPS hv_screens)

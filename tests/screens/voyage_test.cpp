@@ -1,0 +1,589 @@
+// The voyage screens headless over the real world: loading within capacity, the extra rows and
+// sort tabs of the cargo screen; route taps, pricing, range and a refused route on the map;
+// the time shop and the floating objects at sea; and the whole loop from loading to gold.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "economy/currency.h"
+#include "economy/data_record.h"
+#include "economy/new_game.h"
+#include "economy/play_record.h"
+#include "engine/control_button.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/scene.h"
+#include "engine/scroll_view.h"
+#include "engine/testing.h"
+#include "fleet/cargo.h"
+#include "fleet/game_tick.h"
+#include "fleet/goods.h"
+#include "fleet/route.h"
+#include "fleet/ship.h"
+#include "fleet/voyage.h"
+#include "foundation/helpers.h"
+#include "foundation/local_text.h"
+#include "screens/all_screens.h"
+#include "screens/common/game_loop.h"
+#include "screens/common/popup.h"
+#include "screens/common/screen_metrics.h"
+#include "screens/common/screen_registry.h"
+#include "screens/voyage/port_load_scene.h"
+#include "screens/voyage/select_sail_scene.h"
+#include "screens/voyage/ship_sail_scene.h"
+#include "screens/voyage/voyage_common.h"
+#include "tests/screens/screen_fixture.h"
+#include "world/my_port.h"
+#include "world/port_db.h"
+#include "world/sail_path.h"
+#include "world/world_port.h"
+
+namespace {
+
+namespace harness = engine::testing;
+using engine::Node;
+using engine::Vec2;
+
+constexpr int kStartPort = 125;  // New York; Norfolk and Savannah are owned with it
+
+std::string LabelText(Node* root, const char* path) {
+  std::string text;
+  if (Node* n = engine::findLayoutNode(root, path)) harness::readText(n, &text);
+  return text;
+}
+
+bool HasPopupMessage(const std::string& message) {
+  for (const _POPUP& p : __popUpList)
+    if (message == p.message) return true;
+  return false;
+}
+
+class VoyageScreens : public ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    BindFleetHooks();
+    LoadGameDataAll();
+    ASSERT_TRUE(LoadSailPathsFromResByIndex(0, 100000));
+    LoadEdit();
+    LoadStartPortData();
+    StartGame(1, kStartPort);
+    sys.gameLoaded = true;
+    sys.simulationRunning = true;
+    ClearLastVoyageToast();
+    RegisterVoyageScreens();
+    ASSERT_NE(GetCurrentMyShip(), nullptr);
+    // An owned port one sail path away, within the ship's range.
+    for (int i = 0; i < GetMyPortCount() && !second_; ++i) {
+      const int id = GetMyPortByIndex(i)->id;
+      const clSailPath* path = GetSailPath(kStartPort, id);
+      if (id != kStartPort && path && path->miles > 0 && path->miles < GetMyShipDistanceMile(GetCurrentMyShip()))
+        second_ = id;
+    }
+    ASSERT_NE(second_, 0) << "no owned port within reach of the start port";
+  }
+
+  _SHIPDATA* ship() { return GetCurrentMyShip(); }
+
+  // The first goods of a type that pays gold.
+  static int goodsOfType(int type) {
+    for (const _GOODSDATA& g : __goodsDB)
+      if (g.type == type && g.star <= 0) return g.id;
+    return 0;
+  }
+
+  // A new order at a port for a destination; its id.
+  static int addOrder(int port, int destination, int type) {
+    if (!AddGoodsOrderList(goodsOfType(type), port, destination, 0, 1)) return 0;
+    return __goodsOrderList.back().uniqId;
+  }
+
+  GamePortLoadScene* openLoad() {
+    engine::Director::instance().runWithScene(MakeScreen("GameCargoScene"));
+    harness::stepFrames(1);
+    auto* s = GamePortLoadScene::sharedScene();
+    if (s) stepUntil([s] { return s->allRowsBuilt(); }, 300);
+    return s;
+  }
+
+  GameShipSelectSailScene* openRoute() {
+    engine::Director::instance().runWithScene(MakeScreen("GameShipSelectSailScene"));
+    harness::stepFrames(2);
+    return GameShipSelectSailScene::sharedScene();
+  }
+
+  // Taps a port's marker on the screen.
+  static void tapPortOnMap(GameShipSelectSailScene* s, int port) {
+    s->centreOn(port);
+    harness::stepFrames(1);
+    harness::tap(s->screenPointOfPort(port));
+  }
+
+  int second_ = 0;
+};
+
+// ---- cargo loading ----
+
+TEST_F(VoyageScreens, LoadingFillsTheShipUpToItsCapacityAndTogglesBack) {
+  _SHIPDATA* s = ship();
+  int type = -1;
+  for (int t = kLoadTabCount - 1; t >= 0 && type < 0; --t)
+    if (s->capacity[t] > 0) type = t;
+  ASSERT_GE(type, 0);
+  const int cap = s->capacity[type];
+  std::vector<int> ids;
+  for (int i = 0; i <= cap; ++i) ids.push_back(addOrder(kStartPort, second_, type));
+
+  GamePortLoadScene* load = openLoad();
+  ASSERT_NE(load, nullptr);
+  EXPECT_EQ(load->selectedType(), type);
+  char capPath[16];
+  std::snprintf(capPath, sizeof capPath, "10/10/%d", type);
+  EXPECT_EQ(LabelText(load, capPath), "0/" + std::to_string(cap));
+
+  // The first through its row's button, as a player taps it.
+  Node* first = load->rowByTag(ids[0]);
+  ASSERT_NE(first, nullptr);
+  load->listView()->setContentOffset(Vec2(0, load->listView()->getViewSize().height - first->getPositionY() - 60));
+  harness::stepFrames(1);
+  ASSERT_TRUE(harness::tapNode(first->getChildByTag(50)));
+  EXPECT_EQ(GamePortLoadScene::rowState(first), "sail");
+  EXPECT_EQ(GetMyGoodsLoadCount(s->uid), 1);
+  for (int i = 1; i < cap; ++i) load->selectOrder(ids[size_t(i)]);
+  EXPECT_EQ(LabelText(load, capPath), std::to_string(cap) + "/" + std::to_string(cap));
+
+  // One more does not fit: the player is told and nothing changes.
+  __popUpList.clear();
+  load->selectOrder(ids[size_t(cap)]);
+  EXPECT_TRUE(HasPopupMessage("실을 수 없습니다."));
+  EXPECT_EQ(GetMyGoodsLoadCount(s->uid), cap);
+  EXPECT_EQ(GamePortLoadScene::rowState(load->rowByTag(ids[size_t(cap)])), "over");
+
+  // A loaded order taken again is unloaded, and the rest fits again.
+  load->selectOrder(ids[0]);
+  EXPECT_EQ(GetMyGoodsLoadCount(s->uid), cap - 1);
+  EXPECT_EQ(GamePortLoadScene::rowState(first), "wait");
+  EXPECT_EQ(GamePortLoadScene::rowState(load->rowByTag(ids[size_t(cap)])), "wait");
+}
+
+TEST_F(VoyageScreens, WithoutAShipTheCapacityPanelHidesAndStartDoesNothing) {
+  rm.myShipID = 0;
+  GamePortLoadScene* load = openLoad();
+  ASSERT_NE(load, nullptr);
+  EXPECT_FALSE(engine::findLayoutNode(load, "10/10")->isVisible());
+  EXPECT_FALSE(engine::findLayoutNode(load, "10/1")->isVisible());
+  ASSERT_TRUE(harness::tapButton("press_Start"));
+  harness::stepFrames(30);
+  EXPECT_EQ(GamePortLoadScene::sharedScene(), load);
+  EXPECT_FALSE(load->isState("close"));
+}
+
+TEST_F(VoyageScreens, DistanceTabSortsAscendingThenDescendingThenAscending) {
+  for (int i = 0; i < GetMyPortCount(); ++i) {
+    const int dest = GetMyPortByIndex(i)->id;
+    if (dest != kStartPort) addOrder(kStartPort, dest, 0);
+  }
+  rm.portLoadSortType = 3;
+  GamePortLoadScene* load = openLoad();
+  ASSERT_NE(load, nullptr);
+  load->selectTab(0);
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  auto milesInRowOrder = [&] {
+    std::vector<float> miles;
+    for (int i = 0; i < GetGoodsOrderSortCount(0); ++i)
+      miles.push_back(GetPortDistMile(kStartPort, GetGoodsOrderSortByIndex(i, 0)->finishPortId));
+    return miles;
+  };
+  const int expected[] = {1, 8, 1};
+  for (int sort : expected) {
+    load->selectSortTab(1);
+    EXPECT_EQ(load->sortType(), sort);
+    const std::vector<float> miles = milesInRowOrder();
+    ASSERT_GE(miles.size(), 2u);
+    for (size_t i = 1; i < miles.size(); ++i) {
+      if (sort == 1) EXPECT_LE(miles[i - 1], miles[i]);
+      else EXPECT_GE(miles[i - 1], miles[i]);
+    }
+    harness::stepFrames(1);
+    Node* arrow = engine::findLayoutNode(load, "30/40/11");
+    EXPECT_TRUE(arrow->isVisible());
+    EXPECT_EQ(arrow->getRotation(), sort == 8 ? 180.0f : 0.0f);
+    // The first row shows the first sorted order.
+    EXPECT_EQ(LabelText(load->listView()->getContainer()->getChildren()[0].get(), "0/10"),
+              GetLocalString(GetPortData(GetGoodsOrderSortByIndex(0, 0)->finishPortId)->name));
+  }
+}
+
+TEST_F(VoyageScreens, ExtraRowsFollowThePortsFreeRoom) {
+  _MYPORT* port = GetMyPort(kStartPort);
+  ASSERT_NE(port, nullptr);
+  int type = 0;
+  for (int t = 0; t < kLoadTabCount; ++t)
+    if (port->db->orderShare[t] > 0) {
+      type = t;
+      break;
+    }
+  auto extraTags = [](GamePortLoadScene* s) {
+    std::vector<int> tags;
+    for (const auto& row : s->listView()->getContainer()->getChildren())
+      if (row->getTag() < 0) tags.push_back(row->getTag());
+    return tags;
+  };
+  // A full port: one row to buy more, no empty slot row.
+  while (GetGoodsOrderCount(kStartPort) < GetPortOrderMaxCount(port))
+    if (!addOrder(kStartPort, second_, type)) break;
+  GamePortLoadScene* load = openLoad();
+  load->selectTab(type);
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  EXPECT_EQ(extraTags(load), std::vector<int>({kLoadRowAdd}));
+
+  // With room: the buy row and an empty slot after it.
+  RemoveGoodsOrderByIndex(kStartPort, 0);
+  load->setSortList();
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  EXPECT_EQ(extraTags(load), std::vector<int>({kLoadRowAdd, kLoadRowWait}));
+
+  // Buying: a star for two more orders of the type.
+  const int stars = GetCristal();
+  const int before = GetGoodsOrderCount(kStartPort, type);
+  __popUpList.clear();
+  load->press_SelectLoad(load->rowByTag(kLoadRowAdd)->getChildByTag(50), 0);
+  ASSERT_FALSE(__popUpList.empty());
+  EXPECT_EQ(__popUpList.back().type, kLoadPopupAddOrders);
+  EXPECT_EQ(GetCristal(), stars);
+  load->doPopupOK(kLoadPopupAddOrders);
+  EXPECT_EQ(GetCristal(), stars - kAddOrderStars);
+  EXPECT_EQ(GetGoodsOrderCount(kStartPort, type), before + 2);
+}
+
+TEST_F(VoyageScreens, DamagedOrUpgradingShipDoesNotLeave) {
+  GamePortLoadScene* load = openLoad();
+  ship()->damage = ship()->durability;
+  __popUpList.clear();
+  ASSERT_TRUE(harness::tapButton("press_Start"));
+  harness::stepFrames(15);
+  EXPECT_TRUE(HasPopupMessage("배의 내구도가 0 입니다. 출항할 수 없습니다. 먼저 수리를 하십시오."));
+  EXPECT_EQ(GamePortLoadScene::sharedScene(), load);
+}
+
+TEST_F(VoyageScreens, TapsWhileLeavingChangeNothing) {
+  const int order = addOrder(kStartPort, second_, GetShipCategoryID(ship()));
+  GamePortLoadScene* load = openLoad();
+  load->selectTab(GetGoodsOrder(order)->goodsType);
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  Node* row = load->rowByTag(order);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(harness::tapButton("press_Back"));
+  EXPECT_TRUE(load->isState("back"));
+  load->press_SelectLoad(row->getChildByTag(50), 0);
+  load->press_Start(nullptr, 0);
+  EXPECT_EQ(GetMyGoodsLoadCount(ship()->uid), 0);
+  EXPECT_TRUE(load->isState("back"));
+  ASSERT_GE(stepUntil([] { return GamePortLoadScene::sharedScene() == nullptr; }, 60), 0);
+}
+
+// ---- route selection ----
+
+TEST_F(VoyageScreens, TappingPortsBuildsAndUndoesTheRouteWithItsPrice) {
+  const int order = addOrder(kStartPort, second_, GetShipCategoryID(ship()));
+  ASSERT_EQ(AddMyGoodsToShip(order), 1);
+  GameShipSelectSailScene* route = openRoute();
+  ASSERT_NE(route, nullptr);
+  EXPECT_TRUE(route->route().empty());
+  EXPECT_TRUE(engine::findLayoutNode(route, "2/10")->isVisible());
+  EXPECT_EQ(route->markerState(0, kStartPort), "start");
+
+  tapPortOnMap(route, second_);
+  ASSERT_EQ(route->route(), std::vector<int32_t>({second_}));
+  EXPECT_EQ(route->markerState(0, second_), "finish");
+  EXPECT_EQ(route->lastEffect(), "sound/effect/Collect1");
+  const RoutePrice price = PriceMyShipRoute(ship()->uid, kStartPort, {second_});
+  EXPECT_EQ(route->goldTotal(), price.gold);
+  EXPECT_GT(route->goldTotal(), 0);
+  EXPECT_EQ(LabelText(route, "1/0"), M_ItoCost(price.gold));
+  EXPECT_FALSE(engine::findLayoutNode(route, "2/10")->isVisible());
+  EXPECT_GT(engine::findLayoutNode(route, "0/0/10")->getChildrenCount(), 1);
+
+  // The start port and a port the company does not own are not taken.
+  EXPECT_FALSE(route->tapPort(kStartPort));
+  for (int i = 0; i < GetPortDataCount(); ++i)
+    if (!IsMyPort(GetPortDataByIndex(i)->id)) {
+      EXPECT_FALSE(route->tapPort(GetPortDataByIndex(i)->id));
+      break;
+    }
+  // The last port tapped again leaves the route.
+  tapPortOnMap(route, second_);
+  EXPECT_TRUE(route->route().empty());
+  EXPECT_EQ(engine::findLayoutNode(route, "0/0/10")->getChildrenCount(), 0);
+  // An empty route does not start.
+  __popUpList.clear();
+  ASSERT_TRUE(harness::tapButton("press_Start"));
+  EXPECT_TRUE(HasPopupMessage("항로를 설정하세요"));
+  EXPECT_FALSE(route->isState("close"));
+}
+
+TEST_F(VoyageScreens, APortBeyondTheShipsRangeIsRefused) {
+  ship()->range = 1;
+  GameShipSelectSailScene* route = openRoute();
+  ASSERT_LT(GetMyShipDistanceMile(ship()), GetSailPath(kStartPort, second_)->miles);
+  EXPECT_EQ(route->markerState(0, second_), "away");
+  EXPECT_FALSE(route->tapPort(second_));
+  EXPECT_EQ(LastVoyageToast(), "배가 가기에는 너무 멀어요.");
+  EXPECT_TRUE(route->route().empty());
+}
+
+TEST_F(VoyageScreens, ARouteTheVoyageRefusesLeavesTheShipInPortWithItsCargo) {
+  const int order = addOrder(kStartPort, second_, GetShipCategoryID(ship()));
+  ASSERT_EQ(AddMyGoodsToShip(order), 1);
+  GameShipSelectSailScene* route = openRoute();
+  ASSERT_TRUE(route->tapPort(second_));
+  // Without a direct path from the start to the final port the voyage is not created.
+  RemoveSailPath(kStartPort, second_);
+  const int gold = GetGold();
+  ASSERT_TRUE(harness::tapButton("press_Start"));
+  stepUntil([route] { return route->isState("world"); }, 60);
+  EXPECT_TRUE(route->isState("world"));
+  EXPECT_EQ(LastVoyageToast(), "이 항로로는 출항할 수 없습니다.");
+  EXPECT_EQ(ship()->portId, kStartPort);
+  EXPECT_EQ(GetMyGoodsLoadCount(ship()->uid), 1);
+  EXPECT_NE(GetGoodsOrder(order), nullptr);
+  EXPECT_EQ(GetGold(), gold);
+  EXPECT_EQ(GetSailingShipData(kVoyageKindPlayer, ship()->uid), nullptr);
+  EXPECT_TRUE(route->isTouchEnabled());
+}
+
+TEST_F(VoyageScreens, AnEmptyShipPaysTheDistanceCostAndKeepsTheNegativeResult) {
+  GameShipSelectSailScene* route = openRoute();
+  ASSERT_TRUE(route->tapPort(second_));
+  const int total = route->goldTotal();
+  ASSERT_LT(total, 0);
+  const int gold = GetGold();
+  ASSERT_TRUE(harness::tapButton("press_Start"));
+  ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() != nullptr; }, 60), 0);
+  EXPECT_EQ(GetGold(), gold + total);
+  EXPECT_EQ(ship()->voyageGold, total);
+  EXPECT_EQ(ship()->portId, 0);
+  EXPECT_NE(GetSailingShipData(kVoyageKindPlayer, ship()->uid), nullptr);
+}
+
+// ---- sailing ----
+
+class SailingScreen : public VoyageScreens {
+ protected:
+  void SetUp() override {
+    VoyageScreens::SetUp();
+    ASSERT_TRUE(SailMyShipRoute(ship()->uid, kStartPort, {second_}));
+    engine::Director::instance().runWithScene(MakeScreen("GameShipSailScene"));
+    harness::stepFrames(2);
+    sail_ = GameShipSailScene::sharedScene();
+    ASSERT_NE(sail_, nullptr);
+  }
+  clSailingShipData* voyage() { return GetSailingShipData(kVoyageKindPlayer, sail_->screenShip()); }
+  GameShipSailScene* sail_ = nullptr;
+};
+
+TEST_F(SailingScreen, WithoutPassTokensTheTimeShopSpendsNothing) {
+  SetPassToken(0);
+  const int total = voyage()->totalSeconds;
+  ASSERT_TRUE(harness::tapButton("press_Finish"));
+  harness::stepFrames(10);
+  EXPECT_TRUE(sail_->isState("sailing time"));
+  EXPECT_EQ(sail_->selectedTokens(), 0);
+  sail_->playTokens(2);
+  EXPECT_EQ(sail_->selectedTokens(), 0);
+  ASSERT_TRUE(harness::tapButton("press_FinishOK"));
+  EXPECT_EQ(voyage()->totalSeconds, total);
+  EXPECT_TRUE(sail_->isState("sailing time"));
+}
+
+TEST_F(SailingScreen, TokensCoveringTheTimeEndTheVoyageAndOpenThePort) {
+  SetPassToken(1000);
+  const int remaining = sail_->remainingSeconds();
+  ASSERT_GT(remaining, 0);
+  ASSERT_TRUE(harness::tapButton("press_Finish"));
+  harness::stepFrames(60);
+  const int n = remaining / kSecondsPerToken + 1;
+  EXPECT_EQ(sail_->selectedTokens(), n);
+  EXPECT_EQ(sail_->shownTokens(), n);
+  EXPECT_EQ(LabelText(sail_, "20/0/23"), std::to_string(n));
+  ASSERT_TRUE(harness::tapButton("press_FinishOK"));
+  EXPECT_EQ(GetPassToken(), 1000 - n);
+  EXPECT_TRUE(sail_->isState("sailing"));
+  // The next ticks finish the voyage; the screen plays its arrival and hands over.
+  ASSERT_GE(stepUntil([this] { return sail_->isState("arrive"); }, 90), 0);
+  EXPECT_EQ(ship()->portId, second_);
+  EXPECT_EQ(rm.portRank, second_);
+  ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() == nullptr; }, 90), 0);
+}
+
+TEST_F(SailingScreen, AFloatingObjectPaysOnceAndTheOldBootPaysNothing) {
+  const int gold = GetGold();
+  SailObject* o = sail_->spawnObject(2, 0, 7);
+  ASSERT_NE(o, nullptr);
+  const Vec2 at = o->holder->getParent()->convertToWorldSpace(o->holder->getPosition());
+  int paid = 0, stars = 0;
+  sail_->takeObjectsAt(at, &paid, &stars);
+  EXPECT_EQ(paid, 7);
+  EXPECT_EQ(GetGold(), gold + 7);
+  EXPECT_EQ(ship()->collectedGold, 7);
+  sail_->takeObjectsAt(at, &paid, &stars);
+  EXPECT_EQ(paid, 0);
+  EXPECT_EQ(GetGold(), gold + 7);
+
+  SailObject* boot = sail_->spawnObject(2, kSailObjectNoGoldLook, 9);
+  EXPECT_EQ(boot->value, 0);
+  sail_->takeObjectsAt(boot->holder->getParent()->convertToWorldSpace(boot->holder->getPosition()), &paid, &stars);
+  EXPECT_EQ(paid, 0);
+
+  const int cristal = GetCristal();
+  SailObject* star = sail_->spawnObject(1, -1, 1);
+  sail_->takeObjectsAt(star->holder->getParent()->convertToWorldSpace(star->holder->getPosition()), &paid, &stars);
+  EXPECT_EQ(stars, 1);
+  EXPECT_EQ(GetCristal(), cristal + 1);
+}
+
+TEST_F(SailingScreen, AShipWhoseVoyageVanishedDocksAtItsFinalPort) {
+  RemoveSailingShipData(kVoyageKindPlayer, sail_->screenShip());
+  ASSERT_GE(stepUntil([this] { return sail_->isState("arrive"); }, 60), 0);
+  EXPECT_EQ(ship()->portId, second_);
+  EXPECT_EQ(rm.portRank, second_);
+  EXPECT_FALSE(sail_->isTouchEnabled());
+  ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() == nullptr; }, 90), 0);
+}
+
+TEST_F(SailingScreen, NextShipInPortOpensItsPort) {
+  ASSERT_EQ(GetMyShipCount(), 2);
+  _SHIPDATA* next = GetMyShipByIndex(0)->uid == sail_->screenShip() ? GetMyShipByIndex(1) : GetMyShipByIndex(0);
+  ASSERT_TRUE(harness::tapButton("press_Next"));
+  EXPECT_TRUE(sail_->isState("next"));
+  EXPECT_EQ(rm.myShipID, next->uid);
+  EXPECT_EQ(rm.portRank, kStartPort);
+  ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() == nullptr; }, 60), 0);
+}
+
+// ---- the whole loop ----
+
+TEST_F(VoyageScreens, LoadRouteSailArriveAndCollectTheGold) {
+  RegisterPortScreens();
+  RegisterWorldScreens();
+  const int type = GetShipCategoryID(ship());
+  const int order = addOrder(kStartPort, second_, type);
+  const int uid = ship()->uid;
+
+  GamePortLoadScene* load = openLoad();
+  ASSERT_NE(load, nullptr);
+  load->selectTab(GetGoodsOrder(order)->goodsType);
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  Node* row = load->rowByTag(order);
+  ASSERT_NE(row, nullptr);
+  load->listView()->setContentOffset(Vec2(0, load->listView()->getViewSize().height - row->getPositionY() - 60));
+  harness::stepFrames(1);
+  ASSERT_TRUE(harness::tapNode(row->getChildByTag(50)));
+  ASSERT_EQ(GetMyGoodsLoadCount(uid), 1);
+
+  ASSERT_TRUE(harness::tapButton("press_Start"));
+  ASSERT_GE(stepUntil([] { return GameShipSelectSailScene::sharedScene() != nullptr; }, 60), 0);
+  GameShipSelectSailScene* route = GameShipSelectSailScene::sharedScene();
+  tapPortOnMap(route, second_);
+  ASSERT_EQ(route->route(), std::vector<int32_t>({second_}));
+  const int expected = route->goldTotal();
+  ASSERT_GT(expected, 0);
+
+  ASSERT_TRUE(harness::tapButton("press_Start"));
+  ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() != nullptr; }, 60), 0);
+  EXPECT_EQ(ship()->portId, 0);
+  EXPECT_EQ(ship()->voyageGold, expected);
+  EXPECT_EQ(GetGoodsOrder(order), nullptr);
+  const clSailingShipData* v = GetSailingShipData(kVoyageKindPlayer, uid);
+  ASSERT_NE(v, nullptr);
+  const int goldAtSea = GetGold();
+  const int64_t incomeBefore = GetDataRecord_TotalIncomeCoin();
+
+  harness::advanceClockMs(int64_t(v->totalSeconds + 2) * 1000);
+  ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() == nullptr; }, 150), 0);
+  EXPECT_EQ(ship()->portId, second_);
+  EXPECT_EQ(GetMyGoodsLoadCount(uid), 0);
+
+  // The port screen shows the arrival result; confirming it pays the voyage.
+  harness::stepFrames(30);
+  if (harness::findButton("press_ResultOK")) {
+    ASSERT_TRUE(harness::tapButton("press_ResultOK"));
+    harness::stepFrames(10);
+  }
+  EXPECT_EQ(ship()->arrivalPortId, 0);
+  EXPECT_EQ(GetGold(), goldAtSea + expected);
+  EXPECT_EQ(GetDataRecord_TotalIncomeCoin(), incomeBefore + expected);
+}
+
+// ---- looks: every screen in both languages at both widths ----
+
+class VoyageLooks : public VoyageScreens, public ::testing::WithParamInterface<int> {
+ protected:
+  int width() const override { return GetParam(); }
+};
+
+bool HasHangul(const std::string& s) {
+  for (size_t i = 0; i + 2 < s.size(); ++i) {
+    const unsigned char a = static_cast<unsigned char>(s[i]);
+    if (a >= 0xEA && a <= 0xED) return true;  // U+AC00..U+D7A3 start with these bytes
+  }
+  return false;
+}
+
+// Visible labels under root that still show Korean text.
+std::vector<std::string> KoreanLeft(Node* root) {
+  std::vector<std::string> out;
+  for (Node* n : harness::collectNodes(root, [](Node* n) { return dynamic_cast<engine::Label*>(n) != nullptr; })) {
+    bool shown = true;
+    for (Node* p = n; p; p = p->getParent()) shown = shown && p->isVisible();
+    std::string text;
+    if (shown && harness::readText(n, &text) && HasHangul(text)) out.push_back(text);
+  }
+  return out;
+}
+
+TEST_P(VoyageLooks, EveryScreenIsTranslatedAndDrawn) {
+  const char* dir = std::getenv("HV_VOYAGE_SHOTS");
+  for (const int order : {addOrder(kStartPort, second_, GetShipCategoryID(ship())),
+                          addOrder(kStartPort, second_, GetShipCategoryID(ship()))})
+    AddMyGoodsToShip(order);
+  for (int lang : {LANG_ENGLISH, LANG_KOREAN}) {
+    SetLocalLanguage(lang);
+    const std::string tag = std::string(lang == LANG_ENGLISH ? "en" : "ko") + "_" + std::to_string(width());
+    auto shot = [&](const char* name) {
+      if (Node* scene = engine::Director::instance().getRunningScene(); scene && lang == LANG_ENGLISH)
+        EXPECT_EQ(KoreanLeft(scene), std::vector<std::string>()) << name;
+      if (dir) EXPECT_TRUE(harness::saveScreenshot(std::string(dir) + "/" + name + "_" + tag + ".png"));
+    };
+    openLoad();
+    harness::stepFrames(10);
+    shot("cargo");
+    GameShipSelectSailScene* route = openRoute();
+    route->tapPort(second_);
+    harness::stepFrames(5);
+    shot("route");
+    if (GetSailingShipData(kVoyageKindPlayer, ship()->uid) == nullptr) {
+      ASSERT_TRUE(harness::tapButton("press_Start"));
+      ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() != nullptr; }, 60), 0);
+    } else {
+      engine::Director::instance().runWithScene(MakeScreen("GameShipSailScene"));
+    }
+    harness::stepFrames(100);
+    shot("sailing");
+    GameShipSailScene::sharedScene()->press_Finish(nullptr, 0);
+    harness::stepFrames(20);
+    shot("timeshop");
+    GameShipSailScene::sharedScene()->closeTimeShop();
+    // The next round starts in port again.
+    RemoveSailingShipData(kVoyageKindPlayer, ship()->uid);
+    ship()->portId = kStartPort;
+    rm.portRank = kStartPort;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, VoyageLooks, ::testing::Values(960, 1138));
+
+}  // namespace
