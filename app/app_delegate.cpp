@@ -1,5 +1,7 @@
 #include "app/app_delegate.h"
 
+#include "app/bind_online.h"
+
 #include "economy/celebration_view.h"
 #include "economy/play_record.h"
 #include "economy/save_document.h"
@@ -15,7 +17,9 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "online/online_settings.h"
 #include "screens/all_screens.h"
+#include "screens/common/celebrations.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/live_notice.h"
 #include "screens/common/online_hooks.h"
@@ -82,6 +86,7 @@ void BindGameUnits(const LaunchSettings& settings) {
   CelebrationView view = GetCelebrationView();
   view.isPopupIdle = [] { return IsPopupQueueIdle(); };
   SetCelebrationView(std::move(view));
+  BindCelebrationViews();
   SetNewsToastView([](const char* text) { OpenToast(text); });
   FleetView fleet = GetFleetView();
   fleet.arrivalPopup = [](int face, const std::string& message, const std::string& image, int uid) {
@@ -106,6 +111,9 @@ void BindGameUnits(const LaunchSettings& settings) {
 
   // The online layer binds GetOnlineHooks() here once it is built; offline (or without it)
   // every request fails at once and the start-up runs its offline path.
+  SetOnlineServerOverride(settings.server);
+  SetOnlineOffline(settings.offline);
+  BindOnlineUnits();
   if (settings.offline) ResetOnlineHooks();
   GameLogoScene::setLanguageOverride(settings.language);
 }

@@ -13,6 +13,7 @@
 #include "app/app_delegate.h"
 #include "app/demo_scene.h"
 #include "app/options.h"
+#include "economy/save_files.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/scene.h"
@@ -64,6 +65,14 @@ int main(int argc, char** argv) {
   files.setSearchPaths({options.assetsDir});
   if (!files.setWritablePath(options.dataDir))
     return fail("cannot use the data folder '" + options.dataDir + "'", 1);
+  if (options.restoreBackup > 0) {
+    size_t sets = ListSaveBackups().size();
+    if (!RestoreSaveBackup(options.restoreBackup))
+      return fail("there is no save backup " + std::to_string(options.restoreBackup) + " (" +
+                      std::to_string(sets) + " kept)",
+                  1);
+    std::printf("harbovale: save backup %d restored\n", options.restoreBackup);
+  }
 
   // Said before SDL probes for displays, which prints warnings of its own on the way.
   auto unset = [](const char* name) {

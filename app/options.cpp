@@ -59,6 +59,9 @@ std::string LaunchUsage() {
          "  --offline          play without the game server\n"
          "  --language CODE    en, ko, cn, ja, ru, fr, de, es or pt\n"
          "  --demo             the engine demonstration scene instead of the game\n"
+         "  --restore-backup N bring back save backup N (1 = newest; the current save is\n"
+         "                     kept as a backup first), then play it\n"
+         "  --editor           offer the world editor on the world map (a designer's tool)\n"
          "  --help             this text\n";
 }
 
@@ -104,6 +107,15 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions* out
     } else if (flag == "--demo") {
       if (!noValue()) return false;
       o.demo = true;
+    } else if (flag == "--editor") {
+      if (!noValue()) return false;
+      o.editor = true;
+    } else if (flag == "--restore-backup") {
+      if (!takeValue()) return false;
+      if (!parseCount(value, 1, 1000, &o.restoreBackup)) {
+        *error = "--restore-backup needs a backup number from 1 (the newest), not '" + value + "'";
+        return false;
+      }
     } else if (flag == "--assets" || flag == "--data-dir" || flag == "--script" ||
                flag == "--screenshot") {
       if (!takeValue()) return false;

@@ -20,6 +20,8 @@ struct LaunchOptions {
   int windowWidth = 960;
   int windowHeight = 640;
   bool demo = false;       // the engine demonstration instead of the game
+  int restoreBackup = 0;   // bring back save backup set N (1 = newest) before starting
+  bool editor = false;     // show the world editor's button on the world map
   bool help = false;
 };
 

@@ -483,7 +483,12 @@ void SetSaveDataVersion(int version) { __saveDataIndex = version; }
 
 int GetSaveDataVersion() { return __saveDataIndex; }
 
-bool IsSaveFile() { return M_GetFileSize(kPlayRecordFile) > 0; }
+// A save cut short after it was complete is finished first, so a first save is never
+// mistaken for none.
+bool IsSaveFile() {
+  RecoverSaveSet();
+  return M_GetFileSize(kPlayRecordFile) > 0;
+}
 
 void DeleteJson() { M_DeleteFile(kSaveDocumentFile); }
 

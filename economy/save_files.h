@@ -25,7 +25,8 @@ bool MakeSaveBackup();
 // Backup sets, newest first (folder names under "backups/").
 std::vector<std::string> ListSaveBackups();
 // Brings back backup set n (1 = newest) as the live save; the save it replaces is kept as a
-// backup first. False (nothing changed) for an unknown n or an unreadable set.
+// backup first. False (nothing changed) for an unknown n or an unreadable set. The files
+// change on disk only: call Load() afterwards to play it.
 bool RestoreSaveBackup(int n);
 
 constexpr int kSaveBackupSetsKept = 3;

@@ -93,6 +93,16 @@ const char* GetLocalStringIn(const char* key, int language) {
 
 const char* GetLocalString(const char* key) { return GetLocalStringIn(key, __curLanguage); }
 
+// Screens that change the language while they are up hold texts, not keys; this finds the key
+// again so that they can be translated anew.
+const char* FindLocalKey(const char* text, int language) {
+  if (!text || text[0] == '\0' || !EnsureLoaded()) return nullptr;
+  const int column = GetLocalLanguageColumn(language);
+  for (int i = 0; i < __localTextNum; ++i)
+    if (std::strcmp(text, s_entries[i][column]) == 0) return s_entries[i][0];
+  return nullptr;
+}
+
 void SetLocalLanguage(int language) { __curLanguage = language; }
 
 int GetLocalLanguage() { return __curLanguage; }

@@ -27,6 +27,8 @@ extern int32_t __localTextNum;
 // itself when the table is missing or has no entry. The text stays valid for the process.
 const char* GetLocalString(const char* key);
 const char* GetLocalStringIn(const char* key, int language);
+// The key whose text in that language is `text`; null when none is.
+const char* FindLocalKey(const char* text, int language);
 
 void SetLocalLanguage(int language);
 int GetLocalLanguage();

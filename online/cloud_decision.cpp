@@ -25,8 +25,11 @@ void BindSaveServerLink() {
   SaveServerLink& link = GetSaveServerLink();
   link.uniqueID = [] { return QuorNetwork::share()->getUniqID(); };
   link.setUniqueIDAndSave = [](const std::string& id) {
-    QuorNetwork::share()->setUniqID(id);
-    QuorNetwork::share()->save();
+    QuorNetwork* net = QuorNetwork::share();
+    // The kept secret belongs to the kept id; another id from a document could never log in.
+    if (!net->getSecret().empty() && !net->getUniqID().empty() && net->getUniqID() != id) return;
+    net->setUniqID(id);
+    net->save();
   };
   link.cloudID = [] { return QuorNetwork::share()->getCloudID(); };
   link.pictureURL = [] { return QuorNetwork::share()->getPictureURL(); };

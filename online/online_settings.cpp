@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kDefaultDiscoveryURL = "http://127.0.0.1:47611/ip_release.json";
 constexpr const char* kDefaultAppPassword = "0000";
+constexpr const char* kDefaultReviewURL = "https://www.quorvix.com/harbovale/";
 
 struct State {
   std::string folder;  // the data folder the settings were read from
@@ -52,7 +53,7 @@ void WriteDefaults(const std::string& path) {
 }
 
 void Read(State& s) {
-  s.settings = OnlineSettings{kDefaultDiscoveryURL, kDefaultAppPassword, false};
+  s.settings = OnlineSettings{kDefaultDiscoveryURL, kDefaultAppPassword, false, kDefaultReviewURL};
   const std::string path = engine::FileUtils::instance().writableFullPath(kOnlineSettingsFile);
   std::ifstream in(path);
   if (!in) {
@@ -74,6 +75,8 @@ void Read(State& s) {
       s.settings.discoveryURL = value;
     } else if (key == "app_password" && IsDigits(value)) {
       s.settings.appPassword = value;
+    } else if (key == "review_url" && IsHttpAddress(value)) {
+      s.settings.reviewURL = value;
     } else {
       std::fprintf(stderr, "%s line %d: ignored (unknown key or bad value)\n", kOnlineSettingsFile, number);
     }

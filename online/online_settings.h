@@ -8,6 +8,7 @@ struct OnlineSettings {
   std::string discoveryURL;  // the address of "ip_release.json"
   std::string appPassword;   // four digits, as the server is configured
   bool offline = false;      // --offline: no request is sent
+  std::string reviewURL;     // the store page opened after the player agreed to rate the game
 };
 
 constexpr const char* kOnlineSettingsFile = "online.conf";

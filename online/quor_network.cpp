@@ -1,6 +1,7 @@
 #include "online/quor_network.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "engine/http_client.h"
@@ -92,6 +93,7 @@ bool QuorNetwork::init() {
   handlers.push_back([this](const std::string& c, int r, const rapidjson::Document& d) { return handleAccount(c, r, d); });
   handlers.push_back([this](const std::string& c, int r, const rapidjson::Document& d) { return handleSaveTransfer(c, r, d); });
   handlers.push_back([this](const std::string& c, int r, const rapidjson::Document& d) { return handlePlayerData(c, r, d); });
+  initContent();
   load();
   return true;
 }
@@ -340,7 +342,8 @@ bool ParseServerReply(const std::string& body, rapidjson::Document* doc) {
   if (body.empty() || body[0] != '{') return false;
   std::string text = body;
   std::replace(text.begin(), text.end(), '@', '"');
-  doc->Parse(text.data(), text.size());
+  // Iterative: a hostile reply nested a million deep must not use up the stack.
+  doc->Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
   return !doc->HasParseError() && doc->IsObject();
 }
 

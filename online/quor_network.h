@@ -12,6 +12,7 @@
 
 #include "engine/node.h"
 #include "engine/texture.h"
+#include "online/online_records.h"
 
 namespace engine {
 struct HttpResponse;
@@ -130,6 +131,63 @@ class QuorNetwork : public engine::Node {
   bool isUpdate() const { return update.isUpdate; }
   int getUpdateState() const { return update.updateState; }
 
+  // ---- server content and logs (server_content.cpp) ----
+  void requestNoticeList();
+  void postNoticeLog(int noticeNo);
+  void requestAdList();
+  void showAdList(int adID);
+  void clickAdList(int adID);
+  void requestGiftList();  // at most once a minute
+  void postGiftLog(int giftNo);
+  void requestCouponList();
+  void requestCheckCoupon(const std::string& code);
+  void postCouponLog(int couponNo);
+  void requestMailList();  // at most once a minute
+  void checkMail(int mailNo);
+  void sendMail(const std::string& receiver, const std::string& title, const std::string& message,
+                int itemID, int itemCount);
+  void postCurrencyLog(const std::string& type, const std::string& label, int value, int total, int level);
+
+  _COUPONDATA* getCouponData(int no);
+  _COUPONDATA* getCouponDataByIndex(int i);
+  int getCouponDataCount() const { return static_cast<int>(couponList.size()); }
+  _MAILDATA* getMail(int no);
+  _MAILDATA* getMailByIndex(int i);
+  int getMailCount() const { return static_cast<int>(mailList.size()); }
+  void addMail(const _MAILDATA& mail);  // skips a number already there
+  void removeMail(int no);              // and tells the server it was collected
+  void setMailSendLog(const std::string& receiver, int32_t sec);
+  int32_t getMailSendLog(const std::string& receiver) const;  // 0 when never mailed
+  bool canMailSend(const std::string& receiver) const;
+  bool canMailSendAnyone() const;
+
+  int32_t couponItemID = 0;
+  int32_t couponItemCount = 0;
+  std::string couponMessage;
+  int32_t mailListTime = 0;
+  int32_t giftListTime = 0;
+  std::vector<_COUPONDATA> couponList;
+  std::vector<_MAILDATA> mailList;
+
+  // ---- talk and friends (talk.cpp) ----
+  void requestTalkList(int type, int rangeMin, int rangeMax);
+  void postTalk(const std::string& text);
+  void postAnnounce(const std::string& text);
+  void verifyFriends();
+  _TALKDATA* getTalkDataByIndex(int i);
+  int getTalkDataSize() const { return static_cast<int>(talkList.size()); }
+  void addFriendData(const _FRIENDDATA& data);
+  _FRIENDDATA* getFriendData(const std::string& uniqid);
+  _FRIENDDATA* getFriendDataByIndex(int i);
+  int getFriendDataSize() const { return static_cast<int>(friendList.size()); }
+  void setFriendData(const std::string& socialID, engine::RefPtr<engine::Texture2D> image);
+  void removeFriendDataAll();
+
+  std::vector<_TALKDATA> talkList;
+  std::vector<_FRIENDDATA> friendList;
+  bool talkPosted = false;
+  int32_t talkPostWait = 0;
+
   int32_t lastState = 0;
   int32_t loginResult = 0;
   bool isServerReady = false;
@@ -168,6 +226,10 @@ class QuorNetwork : public engine::Node {
   bool handlePlayerData(const std::string& cmd, int result, const rapidjson::Document& doc);
   void saveSecret();
   void loadSecret();
+  // Clears the content, talk and friend state and installs their reply handlers.
+  void initContent();
+  bool handleContent(const std::string& cmd, int result, const rapidjson::Document& doc);
+  bool handleTalk(const std::string& cmd, int result, const rapidjson::Document& doc);
 
   std::vector<_MAILSENDLOG> mailSendLog;
   std::vector<ReplyHandler> handlers;
@@ -176,3 +238,7 @@ class QuorNetwork : public engine::Node {
 // Parses a reply body the way the client does ('@' stands for a quote). False when it is not
 // a JSON object.
 bool ParseServerReply(const std::string& body, rapidjson::Document* doc);
+
+// A list of ids as the server takes it: the text of a JSON object from positions "0", "1",
+// ... to the ids (at most 1,000).
+std::string FriendListText(const std::vector<std::string>& ids);

@@ -91,7 +91,7 @@ void QuorNetwork::downloadSaveFile(const std::string& keyword, const std::string
 bool QuorNetwork::saveDownloadSaveDataToFile() {
   if (downloadData.empty()) return false;
   rapidjson::Document doc;
-  doc.Parse(downloadData.data(), downloadData.size());
+  doc.Parse<rapidjson::kParseIterativeFlag>(downloadData.data(), downloadData.size());
   if (doc.HasParseError() || !doc.IsObject()) return false;
   if (!MakeSaveBackup()) return false;
   return SaveJson(doc);
@@ -230,7 +230,7 @@ bool QuorNetwork::handleSaveTransfer(const std::string& cmd, int result, const r
   std::string text;
   if (!payload.empty() && DecodeCloudPayload(payload, &text)) {
     rapidjson::Document save;
-    save.Parse(text.data(), text.size());
+    save.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     downloadData = std::move(text);
     downloadSaveTime = static_cast<int32_t>(GetJsonLong(save, "savetime"));
     downloadLevel = GetJsonInt(save, "level");
@@ -252,7 +252,7 @@ bool QuorNetwork::handlePlayerData(const std::string& cmd, int result, const rap
   const std::string data = GetJsonString(doc, "data");
   if (data.empty()) return true;
   rapidjson::Document card;
-  card.Parse(data.data(), data.size());
+  card.Parse<rapidjson::kParseIterativeFlag>(data.data(), data.size());
   if (card.HasParseError() || !card.IsObject() || !card.HasMember("uniqid") || !card.HasMember("key")) return true;
   const std::string uniqid = GetJsonString(card, "uniqid");
   if (uniqid.empty()) return true;

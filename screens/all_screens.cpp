@@ -7,4 +7,5 @@ void RegisterAllScreens() {
   RegisterPortsScreens();
   RegisterShipsScreens();
   RegisterStaffScreens();
+  RegisterCommunityScreens();
 }

@@ -8,3 +8,4 @@ void RegisterVoyageScreens();
 void RegisterPortsScreens();
 void RegisterShipsScreens();
 void RegisterStaffScreens();
+void RegisterCommunityScreens();

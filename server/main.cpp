@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "server/admin.h"
 #include "server/game_server.h"
 
 namespace {
@@ -16,12 +18,16 @@ void Usage(FILE* out) {
                "  --listen HOST:PORT  address to answer on (default 127.0.0.1:47611; port 0 picks a\n"
                "                      free port)\n"
                "  --help              this text\n"
+               "       harbovale-server admin --data DIR COMMAND [options]   (admin --help)\n"
                "Prints \"listening on HOST:PORT\" once it answers; stops on SIGINT or SIGTERM.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "admin") == 0) {
+    return hvserver::RunAdmin(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+  }
   hvserver::ServerOptions options;
   options.port = 47611;
   for (int i = 1; i < argc; ++i) {

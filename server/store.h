@@ -97,6 +97,17 @@ struct Coupon {
   std::string message, linkUrl, imageUrl;
 };
 
+struct SocialProfile {  // the game's own social service
+  int64_t account = 0;
+  std::string uniqid, socialId, name, inviteCode;
+  int64_t level = 0;
+};
+
+struct PlayerInfo {  // what the operators' player list shows
+  std::string uniqid, country, socialName;
+  int64_t level = 0, gold = 0, stars = 0, createdAt = 0, lastLoginAt = 0;
+};
+
 struct CurrencyLog {
   std::string type, label;
   int64_t value = 0, total = 0, level = 0;
@@ -184,6 +195,32 @@ class Store {
                                   int64_t now) = 0;
   virtual StoreStatus AddCurrencyLog(int64_t account, const CurrencyLog& log, int64_t now) = 0;
   virtual StoreStatus PruneLogs(int64_t before) = 0;
+
+  // Social profiles. SetSocialProfile renames the account's profile, or creates it with the
+  // given social id and invite code (binding the social id as the account's cloud id of
+  // social type 10); Conflict when a new id or code is taken.
+  virtual StoreStatus SetSocialProfile(int64_t account, const std::string& name,
+                                       const std::string& newSocialId,
+                                       const std::string& newInviteCode, int64_t now,
+                                       SocialProfile& out) = 0;
+  virtual std::optional<SocialProfile> GetSocialProfile(int64_t account) = 0;
+  virtual std::optional<SocialProfile> FindSocialProfileByCode(const std::string& code) = 0;
+  // Makes the two accounts friends of each other.
+  virtual StoreStatus AddFriends(int64_t a, int64_t b, int64_t now) = 0;
+  // The profiles of the account's friends, first added first.
+  virtual std::vector<SocialProfile> ListFriends(int64_t account, int limit) = 0;
+
+  // Operators' tools.
+  virtual StoreStatus AddNotice(const Notice& n, const std::string& language, int64_t startsAt,
+                                int64_t endsAt, int64_t& no) = 0;
+  virtual StoreStatus AddAd(const Ad& ad, int64_t& no) = 0;
+  virtual StoreStatus AddGift(const Gift& g, const std::string& targetUniqid, int64_t startsAt,
+                              int64_t endsAt, int64_t& no) = 0;
+  // A coupon with one code (upper case); Conflict when the code exists.
+  virtual StoreStatus AddCoupon(const Coupon& c, const std::string& code, int64_t maxUses,
+                                int64_t startsAt, int64_t endsAt, int64_t& no) = 0;
+  // Newest sign-ups first.
+  virtual std::vector<PlayerInfo> ListPlayers(int64_t offset, int64_t limit) = 0;
 };
 
 }  // namespace hvserver

@@ -78,6 +78,22 @@ class SqliteStore final : public Store {
   StoreStatus AddCurrencyLog(int64_t account, const CurrencyLog& log, int64_t now) override;
   StoreStatus PruneLogs(int64_t before) override;
 
+  StoreStatus SetSocialProfile(int64_t account, const std::string& name, const std::string& newSocialId,
+                               const std::string& newInviteCode, int64_t now, SocialProfile& out) override;
+  std::optional<SocialProfile> GetSocialProfile(int64_t account) override;
+  std::optional<SocialProfile> FindSocialProfileByCode(const std::string& code) override;
+  StoreStatus AddFriends(int64_t a, int64_t b, int64_t now) override;
+  std::vector<SocialProfile> ListFriends(int64_t account, int limit) override;
+
+  StoreStatus AddNotice(const Notice& n, const std::string& language, int64_t startsAt, int64_t endsAt,
+                        int64_t& no) override;
+  StoreStatus AddAd(const Ad& ad, int64_t& no) override;
+  StoreStatus AddGift(const Gift& g, const std::string& targetUniqid, int64_t startsAt, int64_t endsAt,
+                      int64_t& no) override;
+  StoreStatus AddCoupon(const Coupon& c, const std::string& code, int64_t maxUses, int64_t startsAt,
+                        int64_t endsAt, int64_t& no) override;
+  std::vector<PlayerInfo> ListPlayers(int64_t offset, int64_t limit) override;
+
   struct Connection;
   class Lease;  // one pooled connection, handed back when it goes out of scope
 

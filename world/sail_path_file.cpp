@@ -3,6 +3,7 @@
 #include "foundation/data_file.h"
 #include "world/int_stream.h"
 #include "world/sail_path.h"
+#include "world/world_port.h"
 
 std::vector<uint8_t> WriteSailPathBytes() {
   std::vector<uint8_t> out;
@@ -87,9 +88,7 @@ bool LoadSailPathsFromBytes(const uint8_t* data, size_t size, int first, int las
 
 bool LoadSailPathsFromResByIndex(int first, int last) {
   if (first == 0) InitSailPath();
-  char name[128];
-  std::snprintf(name, sizeof name, "data/%s", kSailPathFile);
-  uint8_t* buffer = M_OpenResData(name, true);
+  uint8_t* buffer = OpenEditResData(kSailPathFile);
   if (!buffer) return false;
   const bool ok = ReadSailPathRecords(buffer, static_cast<size_t>(M_GetResDataSize()), first, last);
   M_CloseResData(buffer);

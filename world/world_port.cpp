@@ -99,21 +99,38 @@ int LoadWorldPortsFromRes(uint8_t* buffer) {
   return result;
 }
 
-namespace {
-
-void ApplyWorldPortResource(const char* name) {
+// A designer's edits are saved in the writable folder; they win over the shipped copy so that
+// the game plays the edited world after a restart.
+uint8_t* OpenEditResData(const char* name) {
+  if (!name || !*name) return nullptr;
+  if (M_GetFileSize(name) > 0) {
+    const char* full = M_GetWritablePath(name);
+    if (*full)
+      if (uint8_t* buffer = M_OpenResData(full, true)) return buffer;
+  }
   char path[256];
   std::snprintf(path, sizeof path, "data/%s", name);
-  uint8_t* buffer = M_OpenResData(path, true);
+  return M_OpenResData(path, true);
+}
+
+namespace {
+
+void ApplyWorldPortBuffer(uint8_t* buffer) {
   if (!buffer) return;
   M_ReadResInt(buffer);  // version of the writer
   LoadWorldPortsFromRes(buffer);
   M_CloseResData(buffer);
 }
 
+void ApplyWorldPortResource(const char* name) {
+  char path[256];
+  std::snprintf(path, sizeof path, "data/%s", name);
+  ApplyWorldPortBuffer(M_OpenResData(path, true));
+}
+
 }  // namespace
 
-void LoadEditWorldPort() { ApplyWorldPortResource(kWorldPortEditFile); }
+void LoadEditWorldPort() { ApplyWorldPortBuffer(OpenEditResData(kWorldPortEditFile)); }
 
 void LoadEdit() {
   ApplyWorldPortResource(kWorldPortResource);

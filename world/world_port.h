@@ -39,6 +39,10 @@ int LoadWorldPortsFromRes(uint8_t* buffer);
 std::vector<uint8_t> WriteWorldPortBytes();
 int ReadWorldPortBytes(const uint8_t* data, size_t size);
 
+// A world file the editor saved in the writable folder, else the shipped resource
+// "data/<name>"; opened as M_OpenResData opens it (nullptr when neither exists).
+uint8_t* OpenEditResData(const char* name);
+
 // Applies the two world-port resources (shipped, then the editor's) over the positions
 // computed from longitude and latitude.
 void LoadEdit();

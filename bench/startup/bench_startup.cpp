@@ -1,8 +1,8 @@
 // The real start-up, headless and offline, as a player's first launch runs it: the launch
 // handler, the logo's and the title's loading steps one per frame, up to the start port map.
 // Measured: the time from process start to the first drawn frame (the first run only; later
-// runs measure from their own launch), the CPU time of every frame while the logo or the
-// title is on screen, and the longest single frame of the start-up. Targets: first frame
+// runs are not counted), the CPU time of the frames in which the logo or the title runs a
+// loading step (drawing included), and the longest single frame of the start-up. Targets: first frame
 // within 400 ms, loading within 300 ms of CPU, no frame over 100 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -24,6 +24,7 @@
 #include "engine/file_utils.h"
 #include "engine/layout_document.h"
 #include "engine/testing.h"
+#include "engine/texture.h"
 #include "screens/common/game_scene.h"
 #include "screens/common/popup.h"
 #include "screens/start/logo_scene.h"
@@ -84,6 +85,8 @@ void BM_StartUp(benchmark::State& state) {
     engine::FileUtils::instance().setSearchPaths({assets});
     engine::FileUtils::instance().setWritablePath(pattern);
     engine::purgeLayoutDocumentCache();
+    // Cold as a new process: no picture of the last run decoded.
+    engine::TextureCache::instance().removeAllTextures();
     InitPopup();
     InitPlayData();
     InitMyPortList();
@@ -102,8 +105,11 @@ void BM_StartUp(benchmark::State& state) {
     double longest = 0, loadingCpu = 0;
     int n = 0;
     for (; n < 600 && !GameStartPortScene::sharedScene(); ++n) {
-      const bool loading = dynamic_cast<GameLogoScene*>(GameScene::sharedScene()) ||
-                           dynamic_cast<GameTitleScene*>(GameScene::sharedScene()) || n == 0;
+      // A loading frame is one in which the logo or the title runs a step (or the first).
+      const GameLogoScene* logo = dynamic_cast<GameLogoScene*>(GameScene::sharedScene());
+      const GameTitleScene* title = dynamic_cast<GameTitleScene*>(GameScene::sharedScene());
+      const int stepBefore = logo ? logo->step() : title ? 100 + title->step() : -1;
+      const bool titleLoading = title && title->isLoading();
       const double cpu0 = cpuSeconds();
       const auto t0 = Clock::now();
       director.stepFrame(engine::testing::kFrameDt);
@@ -113,7 +119,15 @@ void BM_StartUp(benchmark::State& state) {
         firstFrameMs = bootStart > 0 ? (nowSinceBoot() - bootStart) * 1000
                                      : std::chrono::duration<double, std::milli>(Clock::now() - launchStart).count();
       }
-      if (loading) loadingCpu += cpuSeconds() - cpu0;
+      const GameLogoScene* logoAfter = dynamic_cast<GameLogoScene*>(GameScene::sharedScene());
+      const GameTitleScene* titleAfter = dynamic_cast<GameTitleScene*>(GameScene::sharedScene());
+      const int stepAfter = logoAfter ? logoAfter->step() : titleAfter ? 100 + titleAfter->step() : -1;
+      if (n == 0 || titleLoading || stepAfter != stepBefore) loadingCpu += cpuSeconds() - cpu0;
+      // HV_BENCH_TRACE=1 lists the frames that took longest to find what to spread out.
+      if (std::getenv("HV_BENCH_TRACE") && wall > 0.010) {
+        std::fprintf(stderr, "frame %d: %.1f ms (%s step %d)\n", n, wall * 1000,
+                     logo ? "logo" : title ? "title" : "other", stepBefore);
+      }
       longest = std::max(longest, wall);
     }
     g_firstRun = false;

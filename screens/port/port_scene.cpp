@@ -83,7 +83,7 @@ const engine::LayoutContractRegistration kPortContract({
               {"20/2/3", "any"},
               {"20/3/1", "any"},
               {"20/6/1", "any"}},
-    .callbacks = {"press_Back", "press_WorldMap", "press_Load", "press_PortInfo",
+    .callbacks = {"press_WorldMap", "press_Load", "press_PortInfo",
                   "press_PortFace", "press_Employee", "press_Ship", "press_ShipList",
                   "press_ShipShop", "press_Shop", "press_Finance", "press_PortRank",
                   "press_Prev", "press_Next", "press_OpenGiftBox", "press_UI"},
@@ -155,10 +155,11 @@ void showPath(Node* root, const char* path, bool visible) {
 
 void fillResourceBar(Node* bar) {
   if (!bar) return;
-  UpdateResourceUI(bar, false);
   setLabel(bar, "0/0/100", M_ItoCost(GetGold()));
   setLabel(bar, "0/1/101", M_ItoCost(GetCristal()));
   setLabel(bar, "0/2/102", std::to_string(rm.level));
+  // A bound view writes last, so its easing shows.
+  UpdateResourceUI(bar, false);
 }
 
 clEmployeeManager* staff() { return clEmployeeManager::share(); }
@@ -539,7 +540,6 @@ void GamePortScene::update(float) {
   if (!harbour_) return;
   updateWater();
   updateResult();
-  if (Node* container = getChildByTag(0); container && !harbour_->getParent()) return;
   if (const _SHIPDATA* ship = GetCurrentMyShip(); ship && ship->arrivalPortId == portId_ &&
                                                  ship->portId == portId_ && !isResultShown())
     setResult();
@@ -838,7 +838,7 @@ void GamePortScene::completedAnimationSequenceNamed(const std::string& name) {
   } else if (name == "next") {
     if (rm.portRank > 0) {
       engine::Director::instance().replaceScene(MakePortScene(rm.portRank));
-    } else if (!ReplaceWithScreen("GameSailingScene", rm.myShipID)) {
+    } else if (!ReplaceWithScreen("GameShipSailScene", rm.myShipID)) {
       engine::Director::instance().replaceScene(MakeWorldScene(0));
     }
   }
@@ -861,7 +861,7 @@ void GamePortScene::press_PortFace(Node*, int) {
   clEmployeeManager* s = staff();
   const _EMPLOYEE* manager = s ? s->getByWork(5, portId_) : nullptr;
   if (manager) openScreen("GameEmployeeInfoScene", manager->uniqID, true);
-  else openScreen("GameEmployeeScene", 6, true);
+  else openScreen("GameEmployeeChooseScene", 5 * 1000000 + portId_, true);
 }
 void GamePortScene::press_Employee(Node*, int) {
   if (buttonPressed()) openScreen("GameEmployeeScene", 0, true);

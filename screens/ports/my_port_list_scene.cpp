@@ -243,7 +243,10 @@ void GameMyPortListScene::onTouchesEnded(const std::vector<engine::Touch*>& touc
 }
 
 void GameMyPortListScene::completedAnimationSequenceNamed(const std::string& name) {
-  if (name == "next") engine::Director::instance().replaceScene(MakePortScene(rm.portRank));
+  if (name != "next") return;
+  engine::Director& director = engine::Director::instance();
+  if (standalone_) director.popScene();
+  director.replaceScene(MakePortScene(rm.portRank));
 }
 
 void GameMyPortListScene::press_Back(Node*, int) {

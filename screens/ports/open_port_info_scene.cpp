@@ -222,7 +222,10 @@ void GameOpenPortInfoScene::openPort() {
   OpenSharePopup("새로운 항구 오픈!", message.c_str(), share, nullptr);
 
   rm.portRank = port_;
-  engine::Director::instance().replaceScene(MakePortScene(port_));
+  engine::Director& director = engine::Director::instance();
+  // Pushed on its own, the panel's scene goes and the map under it gives way to the port.
+  if (standalone_) director.popScene();
+  director.replaceScene(MakePortScene(port_));
   CallSave(true);
 }
 

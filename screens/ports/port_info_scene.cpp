@@ -461,5 +461,6 @@ void GamePortInfoScene::press_Back(Node*, int) {
 void GamePortInfoScene::press_Shop() { OpenShopPage(kShopPageGold); }
 
 void GamePortInfoScene::press_ShipList() {
-  if (!ReplaceWithScreen("GameShipListScene", 0)) OpenToast("배 목록은 아직 준비 중입니다.");
+  // Pushed, so that the list's Back comes back here.
+  if (!PushScreen("GameShipListScene", 0)) OpenToast("배 목록은 아직 준비 중입니다.");
 }

@@ -549,7 +549,7 @@ void GameShipInfoScene::press_SecetaryFace(Node*, int) {
   _SHIPDATA* s = ship();
   if (!s || shopMode_ || s->portId == 0) return;
   if (captainUid_) ships::PushOrToast(ships::kEmployeeInfoScreen, captainUid_);
-  else ships::PushOrToast(ships::kEmployeeChooseScreen, kWorkCaptain * 100000 + s->uid);
+  else ships::PushOrToast(ships::kEmployeeChooseScreen, kWorkCaptain * 1000000 + s->uid);
 }
 
 void GameShipInfoScene::press_CrewCard(Node* sender, int) {
@@ -562,7 +562,7 @@ void GameShipInfoScene::press_CrewCard(Node* sender, int) {
   const int work = kWorkCaptain + card;
   if (const _EMPLOYEE* e = clEmployeeManager::share()->getByWork(work, s->uid))
     ships::PushOrToast(ships::kEmployeeInfoScreen, e->uniqID);
-  else ships::PushOrToast(ships::kEmployeeChooseScreen, work * 100000 + s->uid);
+  else ships::PushOrToast(ships::kEmployeeChooseScreen, work * 1000000 + s->uid);
 }
 
 void GameShipInfoScene::press_UpgradeCard(Node* sender, int) {
@@ -761,6 +761,17 @@ void GameShipInfoScene::doPopupOK(int type) {
 void GameShipInfoScene::doPopupNO(int) {}
 
 void GameShipInfoScene::completedAnimationSequenceNamed(const std::string&) {}
+
+void GameShipInfoScene::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) {
+  if (isState("next")) return;
+  GameScene::onTouchesEnded(touches, event);
+  // A touch that no button took, ended anywhere on the upgrade page, drops the choice on show.
+  Node* page = ships::At(this, "0/7/0");
+  if (page && page->isVisible() && (startSlot_ >= 0 || finishSlot_ >= 0)) {
+    startSlot_ = finishSlot_ = -1;
+    refresh();
+  }
+}
 
 // ---- name ----
 

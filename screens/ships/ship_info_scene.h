@@ -25,6 +25,7 @@ class GameShipInfoScene : public GameScene, public engine::EditBoxDelegate {
   void doPopupOK(int type) override;
   void doPopupNO(int type) override;
   void completedAnimationSequenceNamed(const std::string& name) override;
+  void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
   // Callbacks (the upgrade cards reach these through UIListNode).
   void press_Shop(engine::Node* sender, int event);

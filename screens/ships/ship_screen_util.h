@@ -45,7 +45,7 @@ constexpr const char* kPortScreen = "GamePortScene";
 constexpr const char* kSailScreen = "GameShipSailScene";
 constexpr const char* kCommunityScreen = "GameCommunityScene";
 constexpr const char* kEmployeeInfoScreen = "GameEmployeeInfoScene";    // arg: employee uniqID
-constexpr const char* kEmployeeChooseScreen = "GameEmployeeChooseScene";  // arg: work * 100000 + ship uid
+constexpr const char* kEmployeeChooseScreen = "GameEmployeeChooseScene";  // arg: work * 1000000 + ship uid
 constexpr const char* kRankScreen = "GameRankScene";
 
 // The catalogue port of an id, or null when the catalogue has no such port (its slot is empty).

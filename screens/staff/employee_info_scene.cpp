@@ -120,9 +120,15 @@ void GameEmployeeInfoScene::build() {
   clEmployeeManager* staff = clEmployeeManager::share();
   _EMPLOYEE candidate = (type_ == kTypeHire && uniqID_ == -1) ? staff->makeData(workType_, 0)
                                                               : staff->makeRandData();
+  // Work is given only through setWork, which keeps the secretary slots and crews sound.
+  candidate.workType = kWorkIdle;
+  candidate.workID = 0;
   staff->addEmployee(candidate);
   uniqID_ = candidate.uniqID;
   if (workType_ != kWorkIdle) staff->setWork(uniqID_, workType_, workID_);
+  // The hire was paid before this screen: the candidate is kept, so both are saved now.
+  staff->save();
+  CallSave(true);
 }
 
 _EMPLOYEE* GameEmployeeInfoScene::employee() const { return clEmployeeManager::share()->get(uniqID_); }
@@ -135,6 +141,9 @@ void GameEmployeeInfoScene::onEnter() {
     box->setMaxCharacters(64);
     box->setMaxLength(int(sizeof(_EMPLOYEE::name)) - 1);
   }
+  // Labels placed directly on a button (the skill slots) are not reached by the screen's
+  // translation pass.
+  for (int i = 0; i < 3; ++i) translateLabelAll(engine::findLayoutNode(this, "0/20/" + std::to_string(i)));
   _EMPLOYEE* e = employee();
   if (!e) return;
   refresh();

@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/layout_contract.h"
+#include "engine/texture.h"
 #include "foundation/host_bridge.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
@@ -130,6 +131,7 @@ void GameTitleScene::update(float) {
     runLoadingStep();
     return;
   }
+  if (isState("close")) preloadMapTile();
   if (isState("title update") && !getChildByTag(kTitleOverlayTag)) {
     afterUpdateNotice();
   } else if (isState("title wait") && noticeCount() > 0 && !getChildByTag(kTitleOverlayTag)) {
@@ -253,6 +255,16 @@ void GameTitleScene::runLoadingStep() {
       loading_ = false;
       break;
   }
+}
+
+void GameTitleScene::preloadMapTile() {
+  constexpr int kTileRows = 4, kTileColumns = 4;
+  if (preloadedTiles_ >= kTileRows * kTileColumns) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "textures/worldmap/worldmap_r%d_c%d.png",
+                preloadedTiles_ / kTileColumns, preloadedTiles_ % kTileColumns);
+  engine::TextureCache::instance().addImage(name);
+  ++preloadedTiles_;
 }
 
 void GameTitleScene::afterUpdateNotice() {

@@ -65,10 +65,14 @@ class GameTitleScene : public GameScene {
   void advance();
   void afterUpdateNotice();  // notices, else start
   void leave();
+  // While "close" plays, reads one world map tile a frame, so the map that follows opens
+  // without one long frame.
+  void preloadMapTile();
 
   int step_ = 0;
   int subStep_ = 0;
   int wait_ = 0;
   bool loading_ = true;
   bool leaving_ = false;
+  int preloadedTiles_ = 0;
 };

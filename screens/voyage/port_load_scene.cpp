@@ -18,6 +18,7 @@
 #include "fleet/ship.h"
 #include "fleet/fleet_math.h"
 #include "foundation/helpers.h"
+#include "foundation/host_bridge.h"
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
@@ -224,6 +225,9 @@ void GamePortLoadScene::updateList() {
   GameScene::translateLabelAll(row.get());
   if (index < orderRows_) {
     fillOrderRow(row.get(), GetGoodsOrderSortByIndex(index, selectedType_));
+    // The list shows itself again once its last order is in.
+    if (index == orderRows_ - 1 && isState("list"))
+      if (auto* manager = engine::LayoutAnimationManager::of(this)) manager->runSequence("list");
   } else {
     fillExtraRow(row.get(), index);
   }
@@ -293,9 +297,6 @@ void GamePortLoadScene::fillOrderRow(Node* row, _GOODSORDER* order) {
     }
   }
   refreshListNode(row);
-  if (row->getTag() >= 0 && rowsBuilt_ == orderRows_) {
-    if (auto* manager = engine::LayoutAnimationManager::of(this)) manager->runSequence("list");
-  }
 }
 
 void GamePortLoadScene::fillExtraRow(Node* row, int index) {
@@ -306,9 +307,8 @@ void GamePortLoadScene::fillExtraRow(Node* row, int index) {
       row->setTag(kLoadRowNone);
       runRow(row, "none");
     } else {
-      // No rewarded videos on this build, so the extra orders always cost a star.
       row->setTag(kLoadRowAdd);
-      runRow(row, "add");
+      runRow(row, M_AD_isPlayable() && free_ > 0 ? "add free" : "add");
     }
     return;
   }
@@ -411,7 +411,24 @@ void GamePortLoadScene::refreshCountdown() {
   else if (left > 0 && isState("loading")) runState("list");
 }
 
+void GamePortLoadScene::checkVideoReward() {
+  if (!videoPending_ || !M_AD_isRewared()) return;
+  videoPending_ = false;
+  M_AD_ResetRewared();
+  if (myPort_) {
+    AddMyPortGoodsOrder(myPort_, selectedType_, 0);
+    AddMyPortGoodsOrder(myPort_, selectedType_, 0);
+  }
+  M_Analytics_post("SHOW_AD/ADD_ORDER/PORT_LOAD_LIST/_");
+  char effect[32];
+  std::snprintf(effect, sizeof effect, "sound/effect/Heavy%d", M_Rand(1, 5));
+  M_PlayEffect(effect);
+  CallSave(true);
+  setSortList();
+}
+
 void GamePortLoadScene::update(float) {
+  checkVideoReward();
   if (isState("back") || isState("close")) return;
   if (myPort_ && UpdateMyPortSec(myPort_)) setSortList();
   updateList();
@@ -481,6 +498,13 @@ void GamePortLoadScene::press_SelectLoad(Node* sender, int) {
     return;
   }
   if (tag != kLoadRowAdd) return;
+  if (rowState(row) == "add free" && M_AD_isPlayable()) {
+    M_PlayEffect("sound/effect/buy_coins");
+    M_AD_ResetRewared();
+    videoPending_ = true;
+    M_AD_Play();
+    return;
+  }
   M_PlayEffect("sound/effect/button");
   if (GetCristal() >= kAddOrderStars) {
     OpenPopupCost("화물 추가", "스타를 사용하여 화물을 추가할까요?", this, kLoadPopupAddOrders, 1, kAddOrderStars);
@@ -575,7 +599,8 @@ void GamePortLoadScene::press_Shop(Node*, int) {
 
 void GamePortLoadScene::press_ShipList(Node*, int) {
   M_PlayEffect("sound/effect/button");
-  if (!ReplaceWithScreen("GameShipListScene", 0)) VoyageToast("준비 중인 화면입니다.");
+  // The ship list goes back by popping itself, so it comes over this screen.
+  PushVoyageScreen("GameShipListScene", 0);
 }
 
 void GamePortLoadScene::press_Start(Node*, int) {

@@ -81,6 +81,7 @@ class GamePortLoadScene : public GameScene {
   void fillExtraRow(engine::Node* row, int index);
   void runRow(engine::Node* row, const char* state);
   void refreshCountdown();
+  void checkVideoReward();
 
   int sortType_ = 1;
   int selectedType_ = 0;
@@ -97,5 +98,6 @@ class GamePortLoadScene : public GameScene {
   int rowsBuilt_ = 0;
   bool fullyLoaded_ = false;
   bool entered_ = false;
+  bool videoPending_ = false;  // a rewarded video for two free orders is playing
   std::vector<engine::RefPtr<engine::Node>> rows_;
 };

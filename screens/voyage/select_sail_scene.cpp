@@ -24,7 +24,6 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
-#include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
@@ -183,9 +182,8 @@ void GameShipSelectSailScene::onEnter() {
 
 void GameShipSelectSailScene::onExit() {
   if (g_shared == this) g_shared = nullptr;
-  for (int tag : {0, 1, 10, 11})
-    if (Node* layer = engine::findLayoutNode(this, tag == 0 ? "0/0/0" : tag == 1 ? "0/0/1" : tag == 10 ? "0/0/10" : "0/0/11"))
-      layer->removeAllChildren();
+  for (const char* path : {"0/0/0", "0/0/1", "0/0/10", "0/0/11"})
+    if (Node* layer = engine::findLayoutNode(this, path)) layer->removeAllChildren();
   GameScene::onExit();
 }
 

@@ -39,6 +39,8 @@ constexpr const char* kLayout = "scenes/GameShipSailScene.ccbi";
 constexpr float kWaterTile = 512;
 constexpr int kWaterCols = 4;
 constexpr int kWaterRows = 3;
+// How far the sea may be dragged: the water tiles reach one tile beyond the screen.
+constexpr float kSeaPanLimit = 240;
 // The sea drifts towards the upper right: the ship heads to the lower left.
 const Vec2 kSeaDrift(0.9f, 0.55f);
 const Vec2 kObjectTravel(2400, 1480);
@@ -71,10 +73,12 @@ const engine::LayoutContractRegistration kSailContract({
               {"20/0/21", "text"},
               {"20/0/22", "text"},
               {"20/0/23", "text"},
-              {"20/4", "sprite"}},
+              {"20/4", "sprite"},
+              {"20/0/7", "button"},
+              {"20/0/24", "text"}},
     .callbacks = {"press_Back", "press_Shop", "press_ShipList", "press_Load", "press_ShipInfo",
                   "press_Finish", "press_Play", "press_FinishOK", "press_AddToken", "press_None",
-                  "press_Prev", "press_Next"},
+                  "press_Prev", "press_Next", "press_FreeTime"},
     .sequences = {"sailing", "sailing time", "arrive", "close", "next"},
 });
 
@@ -107,6 +111,7 @@ bool GameShipSailScene::init() {
   bindLayoutCallback("press_FinishOK", [this](Node* s, int e) { press_FinishOK(s, e); });
   bindLayoutCallback("press_Prev", [this](Node* s, int e) { press_Prev(s, e); });
   bindLayoutCallback("press_Next", [this](Node* s, int e) { press_Next(s, e); });
+  bindLayoutCallback("press_FreeTime", [this](Node* s, int e) { press_FreeTime(s, e); });
   bindLayoutCallback("press_Shop", [](Node*, int) {
     M_PlayEffect("sound/effect/button");
     PushVoyageScreen("GameCommunityScene", 0);
@@ -191,6 +196,7 @@ void GameShipSailScene::onEnter() {
   SetVoyageLabel(this, "0/10/20/10/0", tokens >= 99 ? "+99" : std::to_string(tokens));
   StopLoopEffect("sound/effect/ship_sail");
   PlayLoopEffect("sound/effect/ship_sail");
+  if (ship) freeVideo_ = ship->offerTime <= M_GetCurrentTimeSec() && M_AD_isPlayable();
   runState("sailing");
   refreshTime();
 }
@@ -266,9 +272,39 @@ void GameShipSailScene::updateTimeShop() {
   SetVoyageLabel(this, "20/0/23", std::to_string(shown_));
   SetVoyageLabel(this, "20/0/21", M_GetTimeString(std::max(0, x - preview_)));
   SetVoyageVisible(this, "20/4", auto_);
+  SetVoyageVisible(this, "20/0/7", freeVideo_);
+  if (const _SHIPDATA* ship = GetMyShip(screenShip_)) {
+    const int wait = ship->offerTime - M_GetCurrentTimeSec();
+    SetVoyageVisible(this, "20/0/24", !freeVideo_ && wait > 0);
+    if (wait > 0) SetVoyageLabel(this, "20/0/24", M_GetTimeString(wait));
+  }
+}
+
+void GameShipSailScene::checkVideoReward() {
+  if (!videoPending_ || !M_AD_isRewared()) return;
+  videoPending_ = false;
+  M_AD_ResetRewared();
+  ShortenSailingShipData(kVoyageKindPlayer, screenShip_, preview_);
+  M_CancelLocalNoticification(screenShip_);
+  CallSave(true);
+  closeTimeShop();
+}
+
+void GameShipSailScene::press_FreeTime(Node*, int) {
+  M_PlayEffect("sound/effect/button");
+  _SHIPDATA* ship = GetMyShip(screenShip_);
+  const clSailingShipData* v = voyage();
+  if (!freeVideo_ || !ship || !v || !M_AD_isPlayable()) return;
+  // One free video per voyage span.
+  ship->offerTime = M_GetCurrentTimeSec() + v->totalSeconds;
+  freeVideo_ = false;
+  M_AD_ResetRewared();
+  videoPending_ = true;
+  M_AD_Play();
 }
 
 void GameShipSailScene::update(float) {
+  checkVideoReward();
   SetVoyageLabel(this, "5/0", M_ItoCost(GetGold()));
   SetVoyageLabel(this, "5/1", M_ItoCost(GetCristal()));
   if (Node* water = engine::findLayoutNode(this, "1/5")) {
@@ -291,6 +327,8 @@ void GameShipSailScene::timerSec(float) {
   if (Blocked(this)) return;
   refreshTime();
   if (arrived_) return;
+  if (const _SHIPDATA* ship = GetMyShip(screenShip_))
+    freeVideo_ = ship->offerTime <= M_GetCurrentTimeSec() && M_AD_isPlayable() && !videoPending_;
   --spawnCountdown_;
   if (spawnCountdown_ < 1 || tapCount_ > 10) {
     spawnTimed();
@@ -426,6 +464,13 @@ void GameShipSailScene::onTouchesBegan(const std::vector<engine::Touch*>& touche
 void GameShipSailScene::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) {
   if (Blocked(this)) return;
   GameScene::onTouchesMoved(touches, event);
+  // Dragging looks around the ship a little; the sea always covers the screen.
+  Node* sea = engine::findLayoutNode(this, "1");
+  if (!sea || touches.empty() || !touches[0] || isState("sailing time")) return;
+  Vec2 p = sea->getPosition() + touches[0]->getDelta();
+  p.x = std::clamp(p.x, -kSeaPanLimit, kSeaPanLimit);
+  p.y = std::clamp(p.y, -kSeaPanLimit, kSeaPanLimit);
+  sea->setPosition(p);
 }
 
 void GameShipSailScene::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) {

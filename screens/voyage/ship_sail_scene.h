@@ -46,6 +46,7 @@ class GameShipSailScene : public GameScene {
   void press_FinishOK(engine::Node* sender, int event);
   void press_Prev(engine::Node* sender, int event);
   void press_Next(engine::Node* sender, int event);
+  void press_FreeTime(engine::Node* sender, int event);
 
   // Token selector steps by button tag (1 +1, 2 +10, 3 auto, 11 -1, 12 -10, 13 none).
   void playTokens(int tag);
@@ -61,6 +62,7 @@ class GameShipSailScene : public GameScene {
   int selectedTokens() const { return selected_; }
   int shownTokens() const { return shown_; }
   bool isAutoMode() const { return auto_; }
+  bool isFreeVideoAvailable() const { return freeVideo_; }
   int remainingSeconds() const { return remaining_; }
   const std::vector<SailObject>& objects() const { return objects_; }
 
@@ -75,6 +77,7 @@ class GameShipSailScene : public GameScene {
   void spawnTimed();
   void updateTimeShop();
   void switchShip(_SHIPDATA* ship);
+  void checkVideoReward();
   clSailingShipData* voyage() const;
 
   int screenShip_ = 0;
@@ -89,5 +92,7 @@ class GameShipSailScene : public GameScene {
   int spawnCountdown_ = 3;
   int effectCounter_ = 0;
   bool arrived_ = false;
+  bool freeVideo_ = false;
+  bool videoPending_ = false;
   std::vector<SailObject> objects_;
 };

@@ -163,13 +163,14 @@ void showPath(Node* root, const char* path, bool visible) {
 
 namespace {
 
-// The bar's labels show the real values even where no view is bound to ease them.
+// The bar shows the real values even where no view is bound to ease them.
 void FillWorldResourceBar(Node* bar) {
   if (!bar) return;
-  UpdateResourceUI(bar, false);
   setLabel(bar, "0/0/100", M_ItoCost(GetGold()));
   setLabel(bar, "0/1/101", M_ItoCost(GetCristal()));
   setLabel(bar, "0/2/102", std::to_string(rm.level));
+  // A bound view writes last, so its easing shows.
+  UpdateResourceUI(bar, false);
 }
 
 }  // namespace
@@ -457,6 +458,31 @@ void GameWorldScene::setShipAll() {
   }
 }
 
+// The voyage clock starts rivals and ends voyages while the map is open: markers follow.
+void GameWorldScene::syncShips() {
+  const int32_t now = M_GetCurrentTimeSec();
+  Node* map = mapNode();
+  Node* layer = map ? map->getChildByTag(10) : nullptr;
+  if (!layer) return;
+  std::vector<WorldShipMarker*> gone;
+  for (WorldShipMarker* m : shipMarkers()) {
+    const clSailingShipData* v = GetSailingShipData(m->kind(), m->id());
+    if (!v || now - v->startTime > v->totalSeconds) gone.push_back(m);
+  }
+  for (WorldShipMarker* m : gone) m->removeFromParent();
+  auto shown = [layer](int kind, int id) {
+    for (const auto& c : layer->getChildren())
+      if (auto* m = dynamic_cast<WorldShipMarker*>(c.get()); m && m->kind() == kind && m->id() == id)
+        return true;
+    return false;
+  };
+  for (const clSailingShipData* v : __sailingShipList) {
+    if (!v || now - v->startTime > v->totalSeconds || shown(v->kind, v->shipKey)) continue;
+    setShip(v->kind, v->shipKey, v->startPortId, std::vector<int>(v->ports.begin(), v->ports.end()));
+  }
+  updateShip();
+}
+
 void GameWorldScene::refreshShipAll() {
   if (Node* map = mapNode())
     for (int tag : {10, 11})
@@ -507,6 +533,7 @@ void GameWorldScene::timerSec(float) {
   updateMapSec();
   UpdateHumorSec(this);
   UpdateMyShipAll(this);
+  syncShips();
 }
 
 void GameWorldScene::updateMapSec() {
@@ -662,7 +689,7 @@ bool GameWorldScene::touchShip(Vec2 at) {
   runState("next");
   if (ship->portId > 0) {
     engine::Director::instance().replaceScene(MakePortScene(ship->portId));
-  } else if (!ReplaceWithScreen("GameSailingScene", ship->uid)) {
+  } else if (!ReplaceWithScreen("GameShipSailScene", ship->uid)) {
     runState("default");
     OpenToast("준비 중입니다.");
   }

@@ -52,6 +52,8 @@ class GameWorldScene : public GameScene {
   void setShip(int kind, int id, int fromPort, const std::vector<int>& route);
   void setShipAll();
   void refreshShipAll();
+  // Adds the markers of voyages that started and drops those of voyages that ended.
+  void syncShips();
 
   void setMap();
   void refreshMap();

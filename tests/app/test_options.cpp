@@ -29,6 +29,8 @@ TEST(LaunchOptions, DefaultsWithoutFlags) {
   EXPECT_EQ(o.frames, -1);
   EXPECT_EQ(o.windowWidth, 960);
   EXPECT_EQ(o.windowHeight, 640);
+  EXPECT_EQ(o.restoreBackup, 2);
+  EXPECT_TRUE(o.editor);
   EXPECT_TRUE(o.assetsDir.empty());
   EXPECT_FALSE(o.offline);
   EXPECT_FALSE(o.help);
@@ -38,7 +40,7 @@ TEST(LaunchOptions, EveryFlag) {
   LaunchOptions o = parse({"--assets", "a", "--data-dir=d", "--headless", "--frames", "30",
                            "--script", "s.txt", "--screenshot", "shot.png", "--server",
                            "http://127.0.0.1:47611/ip_release.json", "--offline", "--language",
-                           "KO", "--window", "1138x640"});
+                           "KO", "--window", "1138x640", "--restore-backup", "2", "--editor"});
   EXPECT_EQ(o.assetsDir, "a");
   EXPECT_EQ(o.dataDir, "d");
   EXPECT_TRUE(o.headless);
@@ -74,6 +76,8 @@ TEST(LaunchOptions, MistakesAreReportedInOneLine) {
       {{"--language", "klingon"}, "unknown language 'klingon'"},
       {{"--headless"}, "--headless needs --frames N or --script FILE"},
       {{"--offline=yes"}, "--offline takes no value"},
+      {{"--restore-backup", "0"}, "--restore-backup needs a backup number"},
+      {{"--restore-backup", "newest"}, "--restore-backup needs a backup number"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -92,7 +96,7 @@ TEST(LaunchOptions, UsageNamesEveryFlag) {
   std::string usage = app::LaunchUsage();
   for (const char* flag : {"--assets", "--data-dir", "--headless", "--frames", "--script",
                            "--screenshot", "--window", "--server", "--offline", "--language",
-                           "--help"})
+                           "--restore-backup", "--editor", "--help"})
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 

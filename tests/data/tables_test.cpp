@@ -48,6 +48,13 @@ void CheckUniqueIds(const DataTable& t, size_t firstLine, std::vector<std::strin
 
 class TablesTest : public DataTest {};
 
+// The tables are generated; a hand edit would be lost on the next run of the generator.
+TEST_F(TablesTest, TablesMatchTheirDesignData) {
+  const CommandResult check = RunCommand(std::string(HV_PYTHON) + " \"" + HV_SOURCE_DIR +
+                                         "/tools/economy/build_tables.py\" --check 2>&1");
+  EXPECT_EQ(check.status, 0) << Lines(check.lines);
+}
+
 TEST_F(TablesTest, ShipCatalogue) {
   const DataTable ships = load("db_ship");
   ASSERT_GT(ships.rows.size(), 1u);
@@ -171,6 +178,19 @@ TEST_F(TablesTest, ItemsTheGiftsAndShopNeed) {
   }
   for (int needed : {20, 200, 201})
     if (!ids.count(needed)) problems.push_back("item " + std::to_string(needed) + " is missing (the gift box draws it)");
+  // The shop's gold page shows items 10..14 and its time page 20..22.
+  std::map<int, size_t> line;
+  for (size_t i = 1; i < items.rows.size(); ++i) line[items.num(i, 0)] = i;
+  const struct {
+    int first, last;
+    const char* type;
+  } pages[] = {{10, 14, "gold"}, {20, 22, "express"}};
+  for (const auto& page : pages)
+    for (int id = page.first; id <= page.last; ++id) {
+      if (!line.count(id)) problems.push_back("shop item " + std::to_string(id) + " is missing");
+      else if (items.cell(line[id], 3) != page.type || items.num(line[id], 8) <= 0)
+        problems.push_back("shop item " + std::to_string(id) + " must be " + page.type + " with a star price");
+    }
   EXPECT_TRUE(problems.empty()) << Lines(problems);
 }
 

@@ -1,6 +1,8 @@
 // The text table: read by the game's own lookup, it must hold every key in use, in all nine
 // languages, with the Korean text's format specifiers in every translation.
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "foundation/data_file.h"
@@ -131,6 +133,114 @@ TEST_F(TextTableTest, GlobalNewsTitlesTakeOnePortName) {
     }
   }
   EXPECT_TRUE(wrong.empty()) << "global news titles need exactly one %s:\n" << Lines(wrong);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder for the text tools, removed afterwards.
+class TextToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "hv_text_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void write(const std::string& name, const std::string& text) {
+    const fs::path path = fs::path(dir_) / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(fs::path(dir_) / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string dir_;
+};
+
+const char* const kHeader = "key\tko\ten\tes\tpt\tfr\tde\tzh\tja\tru\n";
+
+std::string Entry(const std::string& key, const std::string& ko, const std::string& en) {
+  return key + "\t" + ko + "\t" + en + "\tes\tpt\tfr\tde\tzh\tja\tru\n";
+}
+
+TEST_F(TextToolsTest, CollectorFindsKeysInCodeLayoutsAndTables) {
+  write("screens/x/a.cpp",
+        "// \"주석 안의 글\"\n"
+        "/* \"블록 주석\" */\n"
+        "void f(bool c, const char* name) {\n"
+        "  GetLocalString(c ? \"Yes\" : \"No\");\n"
+        "  OpenPopup(\"Title key\", \"본문\", nullptr, 0, -1);\n"
+        "  const char* s = \"첫 줄\\n\" \"둘째 줄\";\n"
+        "  GetLocalString(name);\n"
+        "  GetLocalStringIn(\"English key\", 2);\n"
+        "  Log(\"plain english\");\n"
+        "  char q = '\"';\n"
+        "  const char* t = \"따옴표 \\\"안\\\" 글\";\n"
+        "}\n");
+  write("assets/scenes/A.ccbi",
+        "{\"type\": \"layer\", // a comment\n"
+        " \"children\": [{\"type\": \"label\", \"text\": \"레이아웃 글\"},\n"
+        "  {\"type\": \"button\", \"title\": \"OK key\", \"states\": {\"disabled\": {\"title\": \"품절\"}}},\n"
+        "  {\"type\": \"label\", \"text\": \"0\"}]}\n");
+  write("assets/data/db_goods.tsv", "id\tname\ttype\n100\t상품 이름\tPEOPLE\n");
+  write("assets/data/db_news.tsv", "id\tkind\n7\t뉴스\n");
+
+  const CommandResult used = RunCommand(Tool("collect_keys.py", "--used --root \"" + dir_ + "\""));
+  ASSERT_EQ(used.status, 0) << Lines(used.lines);
+  const std::set<std::string> keys(used.lines.begin(), used.lines.end());
+  for (const char* expected : {"Yes", "No", "Title key", "본문", "첫 줄\\n둘째 줄", "English key",
+                               "따옴표 \"안\" 글", "레이아웃 글", "OK key", "품절", "상품 이름",
+                               "newsTitle7", "newsBody7"})
+    EXPECT_TRUE(keys.count(expected)) << "not found: " << expected;
+  for (const char* unexpected : {"주석 안의 글", "블록 주석", "plain english", "0", "둘째 줄"})
+    EXPECT_FALSE(keys.count(unexpected)) << "found by mistake: " << unexpected;
+}
+
+TEST_F(TextToolsTest, MergeRejectsTwoTextsForOneKey) {
+  write("src/a.tsv", kHeader + Entry("항구", "항구", "Port"));
+  write("src/b.tsv", kHeader + Entry("항구", "항구", "Harbour"));
+  const CommandResult r = RunCommand(Tool("merge_text.py", "--sources \"" + dir_ + "/src\" --out \"" + dir_ + "/out.tsv\""));
+  EXPECT_EQ(r.status, 1);
+  const std::string all = Lines(r.lines);
+  EXPECT_NE(all.find("b.tsv:2"), std::string::npos) << all;
+  EXPECT_NE(all.find("a.tsv:2"), std::string::npos) << all;
+  EXPECT_FALSE(fs::exists(fs::path(dir_) / "out.tsv")) << "nothing is written on an error";
+}
+
+TEST_F(TextToolsTest, MergeRejectsChangedSpecifiers) {
+  write("src/a.tsv", kHeader + Entry("%s-%d", "%s-%d", "%d-%s"));
+  const CommandResult r = RunCommand(Tool("merge_text.py", "--sources \"" + dir_ + "/src\" --out \"" + dir_ + "/out.tsv\""));
+  EXPECT_EQ(r.status, 1) << Lines(r.lines);
+  EXPECT_FALSE(fs::exists(fs::path(dir_) / "out.tsv"));
+}
+
+TEST_F(TextToolsTest, MergeJoinsSourcesIntoTheGameFormat) {
+  write("src/a.tsv", kHeader + Entry("항구", "항구", "Port") + "# a comment\n\n" +
+                         Entry("두 줄", "첫째\\n둘째", "one\\ntwo"));
+  write("src/b.tsv", std::string(kHeader) + "\r\n" + Entry("항구", "항구", "Port"));  // same texts again
+  const CommandResult r = RunCommand(Tool("merge_text.py", "--sources \"" + dir_ + "/src\" --out \"" + dir_ + "/out.tsv\""));
+  ASSERT_EQ(r.status, 0) << Lines(r.lines);
+  const std::string table = read("out.tsv");
+  EXPECT_EQ(table, std::string(kHeader) + Entry("항구", "항구", "Port") +
+                       Entry("두 줄", "첫째\\n둘째", "one\\ntwo").substr(0, Entry("두 줄", "첫째\\n둘째", "one\\ntwo").size() - 1))
+      << "one entry per key, the line-feed escape kept, no line feed after the last line";
+
+  // The game reads the escape as a line break.
+  ResetLocalText();
+  LoadLocalTextData(reinterpret_cast<const uint8_t*>(table.data()), table.size());
+  EXPECT_STREQ(GetLocalStringIn("두 줄", LANG_ENGLISH), "one\ntwo");
+  EXPECT_EQ(__localTextNum, 2);
+  ResetLocalText();
 }
 
 }  // namespace

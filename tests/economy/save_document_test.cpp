@@ -470,6 +470,13 @@ TEST_F(SaveTest, InterruptedSetIsFinishedOrDropped) {
   ASSERT_TRUE(Load());
   EXPECT_EQ(GetGold(), 333);
   EXPECT_FALSE(fs::exists(live("save.staging")));
+
+  // The very first save, complete but not yet moved: it is found, not taken for no save.
+  fs::create_directories(live("save.staging"));
+  fs::rename(live(kPlayRecordFile), live(std::string("save.staging/") + kPlayRecordFile));
+  std::ofstream(live("save.staging/commit")) << kPlayRecordFile << "\n";
+  EXPECT_TRUE(IsSaveFile());
+  EXPECT_TRUE(fs::exists(live(kPlayRecordFile)));
 }
 
 TEST(CloudPayload, RoundTripAndHostilePayloads) {

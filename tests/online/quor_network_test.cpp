@@ -132,6 +132,18 @@ TEST_F(OnlineTest, NewAccountKeepsIdAndSecretAndLogsIn) {
   EXPECT_EQ(Net()->getState("user/getUniqID"), 3);
 }
 
+TEST_F(OnlineTest, SaveDocumentIdIsTakenUnlessAnotherAccountIsKept) {
+  rapidjson::Document doc;
+  doc.Parse("{\"id\":\"hv-from-save\",\"level\":3}");
+  LoadJson(doc);
+  EXPECT_EQ(Net()->getUniqID(), "hv-from-save");
+  Net()->init();
+  EXPECT_EQ(Net()->getUniqID(), "hv-from-save");  // the account file was saved
+  Reply("user/getUniqID", "{\"result\":0,\"cmd\":\"user/getUniqID\",\"uniqid\":\"hv-mine\",\"secret\":\"k\"}");
+  LoadJson(doc);
+  EXPECT_EQ(Net()->getUniqID(), "hv-mine");
+}
+
 TEST_F(OnlineTest, RecordFileRoundTripAndDamage) {
   Net()->setUniqID("hv-record");
   Net()->setPictureURL("https://pics.example/me.png");

@@ -15,6 +15,7 @@
 #include "engine/scene.h"
 #include "engine/testing.h"
 #include "foundation/helpers.h"
+#include "screens/common/celebrations.h"
 #include "screens/common/game_scene.h"
 #include "screens/common/gesture.h"
 #include "screens/common/live_notice.h"
@@ -276,6 +277,93 @@ TEST_F(Popups, LiveNoticesWaitForPopupsAndRemoveThemselves) {
   EXPECT_FALSE(__isLivePopupScene);
 }
 
+// ---- celebrations ----
+
+TEST_F(Popups, CelebrationsShowTheirCardsAndHoldTheQueue) {
+  LevelUpCard level;
+  level.level = 12;
+  level.gold = 1500;
+  level.stars = 3;
+  level.secretaryModel = 4;
+  PopupScene* p = ShowLevelUp(screen, level);
+  ASSERT_NE(p, nullptr);
+  harness::stepFrames(2);
+  std::string text;
+  ASSERT_TRUE(harness::readText(engine::findLayoutNode(p, "5/3"), &text));
+  EXPECT_EQ(text, "12");
+  ASSERT_TRUE(harness::readText(engine::findLayoutNode(p, "5/1"), &text));
+  EXPECT_EQ(text, "1,500");
+  // A queued popup waits while the celebration is up.
+  OpenPopup("after", "", nullptr, 0, -1);
+  harness::stepFrames(3);
+  EXPECT_EQ(PopupScene::sharedScene(), p);
+  ASSERT_TRUE(harness::tapButton("KEY_LEVELUP_OK"));
+  harness::stepFrames(3);
+  EXPECT_EQ(screen->oks, std::vector<int>{0}) << "the level-up answers its screen";
+  ASSERT_NE(PopupScene::sharedScene(), nullptr);
+  EXPECT_EQ(shownTitle(), "after");
+}
+
+TEST_F(Popups, GradeUpShowsOnlyItsBadgeAndTheGiftCardOnlyItsPile) {
+  GradeUpCard grade;
+  grade.grade = 3;
+  grade.gradeText = "B";
+  PopupScene* g = ShowGradeUp(screen, grade);
+  ASSERT_NE(g, nullptr);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(engine::findLayoutNode(g, "4/" + std::to_string(i))->isVisible(), i == 3) << i;
+  ASSERT_TRUE(harness::tapButton("KEY_GRADEUP_OK"));
+  harness::stepFrames(2);
+
+  for (int icon : {1, 10, 20}) {
+    GiftCard gift;
+    gift.itemId = 77;
+    gift.typeText = "선물";
+    gift.amount = 2500;
+    gift.icon = icon;
+    gift.caption = icon == 10 ? "보상" : "";
+    PopupScene* c = ShowGiftCard(screen, gift);
+    ASSERT_NE(c, nullptr);
+    engine::Node* face = engine::findLayoutNode(c, "#0/#0");
+    ASSERT_NE(face, nullptr);
+    for (int tag : {1, 10, 20})
+      EXPECT_EQ(face->getChildByTag(10)->getChildByTag(tag)->isVisible(), tag == icon) << icon;
+    EXPECT_EQ(face->getChildByTag(20)->isVisible(), icon == 10);
+    std::string amount;
+    ASSERT_TRUE(harness::readText(face->getChildByTag(2), &amount));
+    EXPECT_EQ(amount, "x2,500");
+    EXPECT_EQ(c->request().key, 77);
+    harness::stepFrames(20);  // the card has turned in
+    ASSERT_TRUE(harness::tapButton("press_GiftBox_OK"));
+    harness::stepFrames(2);
+    EXPECT_EQ(PopupScene::sharedScene(), nullptr);
+  }
+  EXPECT_TRUE(screen->oks.size() == 1 && screen->oks[0] == 0);
+}
+
+TEST_F(Popups, RankUpHidesThePortNameForTheWorld) {
+  for (bool world : {false, true}) {
+    RankUpCard card;
+    card.world = world;
+    card.name = "Busan";
+    card.rank = 3;
+    card.announced = 0;
+    PopupScene* p = ShowRankUp(screen, card);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(engine::findLayoutNode(p, "5/1")->isVisible(), !world);
+    std::string before;
+    ASSERT_TRUE(harness::readText(engine::findLayoutNode(p, "5/3"), &before));
+    EXPECT_EQ(before, "-") << "nothing announced before";
+    harness::stepFrames(2);
+    ASSERT_TRUE(harness::tapButton("KEY_GRADEUP_OK"));
+    harness::stepFrames(2);
+  }
+  SizeUpCard size;
+  size.level = 9;
+  size.classIcon = "icon_port_class2.png";
+  ASSERT_NE(ShowSizeUp(screen, size), nullptr);
+}
+
 // ---- drawing ----
 
 // The colour at a design point of a saved frame (960 x 640 window: one pixel a unit).
@@ -345,6 +433,22 @@ TEST_F(Popups, PopupToastAndNoticeAreDrawnWhereTheLayoutsPutThem) {
     ASSERT_NE(f.s, nullptr);
     EXPECT_NE(f.at(Vec2(scrCx + 200, 70)), bare.at(Vec2(scrCx + 200, 70))) << "notice bar";
     EXPECT_NE(f.at(Vec2(scrCx - 220, 80)), bare.at(Vec2(scrCx - 220, 80))) << "secretary";
+  }
+  harness::stepFrames(120);
+
+  LevelUpCard level;
+  level.level = 12;
+  level.gold = 1500;
+  level.stars = 3;
+  level.secretaryModel = 1;
+  level.otherModel = 7;
+  ASSERT_NE(ShowLevelUp(screen, level), nullptr);
+  harness::stepFrames(40);
+  ASSERT_TRUE(harness::saveScreenshot(out + "levelup" + suffix));
+  {
+    Frame f(out + "levelup" + suffix);
+    ASSERT_NE(f.s, nullptr);
+    EXPECT_GT(Frame::brightness(f.at(Vec2(scrCx + 150, scrCy + 40))), 600) << "panel";
   }
 }
 

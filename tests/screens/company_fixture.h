@@ -80,6 +80,25 @@ class CompanyFixture : public ScreenFixture {
     return nullptr;
   }
 
+  // In a language without Hangul, a visible label that shows Hangul is a text key without its
+  // translation.
+  static void ExpectNoKoreanLabels(const std::string& screen) {
+    auto isLabel = [](engine::Node* n) { return dynamic_cast<engine::Label*>(n) != nullptr; };
+    for (engine::Node* n : engine::testing::collectNodes(engine::Director::instance().getRunningScene(), isLabel)) {
+      std::string text;
+      bool shown = true;
+      for (engine::Node* p = n; p; p = p->getParent()) shown = shown && p->isVisible();
+      if (!shown || !engine::testing::readText(n, &text)) continue;
+      for (size_t i = 0; i + 2 < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xEA && c <= 0xED) {
+          ADD_FAILURE() << screen << ": untranslated text \"" << text << "\"";
+          break;
+        }
+      }
+    }
+  }
+
   // The game clock reads `sec` (plus a fraction that keeps it inside that second).
   static void SetNow(int32_t sec) {
     const int64_t system = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/file_utils.h"
 #include "engine/label.h"
 #include "engine/scene.h"
 #include "engine/testing.h"
@@ -216,6 +220,33 @@ TEST_F(MapObjects, HitBoxesMirrorWithTheFacing) {
   EXPECT_FLOAT_EQ(left.size.width, right.size.width);
   EXPECT_FLOAT_EQ(left.getMidX() - 500, -(right.getMidX() - 500));
   EXPECT_EQ(coin->getAttackRect().size.width, 0) << "no attack box";
+}
+
+TEST_F(MapObjects, EffectsDriftShowTheirValueAndEndWithTheirTimeline) {
+  {
+    std::FILE* f = std::fopen((dir_ / "TestFx.ccbi").string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(R"({"type": "node", "class": "clFX",
+      "sequences": [{"name": "burst", "duration": 0.5, "autoplay": true}],
+      "children": [{"type": "label", "tag": 1, "text": "0"}]})", f);
+    std::fclose(f);
+  }
+  engine::FileUtils::instance().setSearchPaths(
+      {std::getenv("HV_ASSETS"), dir_.string()});
+  engine::RefPtr<clFX> fx = clFX::create("TestFx.ccbi", Vec2(100, 100), 7, 1234);
+  ASSERT_NE(fx, nullptr);
+  EXPECT_EQ(fx->getLocalZOrder(), 7);
+  std::string text;
+  ASSERT_TRUE(harness::readText(fx->getChildByTag(1), &text));
+  EXPECT_EQ(text, "1234");
+  layer->addChild(fx);
+  fx->moveBy(Vec2(2, -1));
+  harness::stepFrames(5);
+  EXPECT_NEAR(fx->getPositionX(), 110, 2.1);  // two units a frame, whatever the frame time
+  EXPECT_LT(fx->getPositionY(), 100);
+  harness::stepFrames(20);
+  EXPECT_EQ(fx->getParent(), nullptr) << "gone when its timeline ended";
+  EXPECT_EQ(clFX::create("missing.ccbi", Vec2(), 0, 0), nullptr);
 }
 
 TEST_F(MapObjects, WaterTilesShareOneSkeleton) {

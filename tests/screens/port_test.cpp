@@ -6,10 +6,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "engine/testing.h"
 #include "fleet/game_tick.h"
 #include "fleet/ship.h"
+#include "foundation/helpers.h"
 #include "foundation/local_text.h"
 #include "screens/all_screens.h"
 #include "screens/common/game_loop.h"
@@ -106,6 +109,26 @@ TEST_F(PortScreen, ShowsTheHarbourOfItsSizeAndTheDockedShip) {
     EXPECT_EQ(engine::findLayoutNode(port, "10/13/" + std::to_string(i))->isVisible(), i == db->size);
 }
 
+TEST_F(PortScreen, ARunningSizeUpgradeShowsItsTimeAndProgress) {
+  _MYPORT* my = GetMyPort(kStartPort);
+  ASSERT_NE(my, nullptr);
+  GamePortScene* port = open();
+  ASSERT_NE(port, nullptr);
+  EXPECT_FALSE(engine::findLayoutNode(port, "10/2")->isVisible());
+  EXPECT_FALSE(engine::findLayoutNode(port, "20/1/3")->isVisible());
+  const int total = GetPortSizeUpgradeSec(my->db->size);
+  ASSERT_GT(total, 0);
+  my->sizeUpgradeEnd = M_GetCurrentTimeSec() + total / 4;
+  port->updatePortUI();
+  EXPECT_TRUE(engine::findLayoutNode(port, "10/2")->isVisible());
+  EXPECT_TRUE(engine::findLayoutNode(port, "20/1/3")->isVisible());
+  EXPECT_EQ(label(port, "10/2/1"), M_GetTimeString(total / 4));
+  EXPECT_NEAR(engine::findLayoutNode(port, "10/2/0/0")->getScaleX(),
+              float(total - total / 4) / float(total), 0.01f);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(engine::findLayoutNode(port, "10/2/2/" + std::to_string(i))->isVisible(), i == my->size + 1);
+}
+
 TEST_F(PortScreen, EachSizeLevelHasItsHarbour) {
   _PORTDB* db = GetPortData(kStartPort);
   for (int size = 1; size <= 4; ++size) {
@@ -117,6 +140,26 @@ TEST_F(PortScreen, EachSizeLevelHasItsHarbour) {
     EXPECT_EQ(port->harbour()->getTag(), size);
     EXPECT_NE(port->truckLayer(), nullptr);
   }
+}
+
+TEST_F(PortScreen, PinchScalesTheHarbourWithinItsLimitsAndKeepsTheScreenCovered) {
+  GamePortScene* port = open();
+  ASSERT_NE(port, nullptr);
+  engine::Node* harbour = port->harbour();
+  auto covers = [&] {
+    const engine::Rect box = harbour->getBoundingBox();
+    const Vec2 a = harbour->getParent()->convertToWorldSpace(box.origin);
+    return a.x <= 0.01f && a.y <= 0.01f && a.x + box.size.width >= scrWidth - 0.01f &&
+           a.y + box.size.height >= scrHeight - 0.01f;
+  };
+  for (int i = 0; i < 4; ++i) harness::pinch(Vec2(scrCx, scrCy), 3.0f);
+  EXPECT_FLOAT_EQ(harbour->getScale(), kPortPinchMax);
+  EXPECT_TRUE(covers());
+  for (int i = 0; i < 4; ++i) harness::pinch(Vec2(scrCx, scrCy), 0.3f);
+  EXPECT_FLOAT_EQ(harbour->getScale(), kPortPinchMin);
+  EXPECT_TRUE(covers());
+  harness::drag(Vec2(100, 300), Vec2(900, 600), 5);
+  EXPECT_TRUE(covers());
 }
 
 TEST_F(PortScreen, TrucksDriveOnlyWhileAShipIsInPort) {
@@ -338,13 +381,17 @@ namespace {
 // there for a person to look at.
 struct Look {
   int width;
+  int height;
   int language;
   const char* name;
 };
 
+void PrintTo(const Look& look, std::ostream* os) { *os << look.name; }
+
 class PortScreenLook : public PortScreen, public ::testing::WithParamInterface<Look> {
  protected:
   int width() const override { return GetParam().width; }
+  int height() const override { return GetParam().height; }
 };
 
 // Pixels within a tolerance of the colour, over the whole saved frame.
@@ -383,7 +430,7 @@ TEST_P(PortScreenLook, DrawsTheHarbourTheShipAndTheMenus) {
   ASSERT_TRUE(harness::saveScreenshot(png));
   Keep(png);
   // The harbour picture covers most of the frame; its sea is the only plain sea colour.
-  EXPECT_LT(CountColour(png, 43, 159, 196, 0), GetParam().width * 640 * 7 / 10);
+  EXPECT_LT(CountColour(png, 43, 159, 196, 0), GetParam().width * GetParam().height * 7 / 10);
   EXPECT_GT(CountColour(png, 43, 159, 196, 0), 0);
   EXPECT_GT(CountColour(png, 0x1b, 0x2a, 0x4a, 10), 2000) << "navy of the menu buttons";
 
@@ -404,13 +451,48 @@ TEST_P(PortScreenLook, DrawsTheHarbourTheShipAndTheMenus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PortScreenLook,
-                         ::testing::Values(Look{960, LANG_KOREAN, "960_ko"},
-                                           Look{960, LANG_ENGLISH, "960_en"},
-                                           Look{1138, LANG_KOREAN, "1138_ko"},
-                                           Look{1138, LANG_ENGLISH, "1138_en"}),
+                         ::testing::Values(Look{960, 640, LANG_KOREAN, "960_ko"},
+                                           Look{960, 640, LANG_ENGLISH, "960_en"},
+                                           Look{1138, 640, LANG_KOREAN, "1138_ko"},
+                                           Look{1138, 640, LANG_ENGLISH, "1138_en"},
+                                           Look{960, 720, LANG_ENGLISH, "960x720_en"}),
                          [](const auto& info) {
-                           const std::string n = info.param.name;
-                           return n.substr(0, n.find('_')) + n.substr(n.find('_') + 1);
+                           std::string n;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
+                           return n;
                          });
+
+}  // namespace
+
+namespace {
+
+// With every screen of the game registered, the main path runs through the real screens.
+TEST_F(PortScreen, MainPathReachesCargoLoadingAndTheMapAndBack) {
+  ResetScreenRegistry();
+  RegisterAllScreens();
+  GamePortScene* port = open();
+  ASSERT_NE(port, nullptr);
+  const int ship = rm.myShipID;
+  ASSERT_TRUE(harness::tapButton("press_Load"));
+  harness::stepFrames(10);
+  GameScene* cargo = GameScene::sharedScene();
+  ASSERT_NE(cargo, nullptr);
+  EXPECT_EQ(dynamic_cast<GamePortScene*>(cargo), nullptr);
+  EXPECT_EQ(rm.myShipID, ship);
+  EXPECT_EQ(rm.portRank, kStartPort);
+
+  engine::Director::instance().replaceScene(GamePortScene::scene(kStartPort));
+  harness::stepFrames(2);
+  ASSERT_TRUE(harness::tapButton("press_WorldMap"));
+  harness::stepFrames(20);
+  auto* map = dynamic_cast<GameWorldScene*>(GameScene::sharedScene());
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(harness::tapButton("press_Back"));
+  harness::stepFrames(20);
+  auto* again = dynamic_cast<GamePortScene*>(GameScene::sharedScene());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->portId(), kStartPort);
+}
 
 }  // namespace

@@ -126,7 +126,10 @@ TEST_F(PortInfo, FinishingForStarsPaysTheShownStars) {
   s->press_StartUpgradePortSize();
   s->press_StartUpgradePortSizeOK();
   ASSERT_GT(port()->sizeUpgradeEnd, 0);
+  // Mid-hour, so the seconds the test takes do not change the price.
+  port()->sizeUpgradeEnd = M_GetCurrentTimeSec() + 5 * 3600 + 1800;
   const int stars = GetPortSizeUpgradeFinishCost(port());
+  ASSERT_GT(stars, 0);
   SetCristal(stars + 7);
   s->refresh();
   EXPECT_EQ(label(s, "0/1/1/1/21/1"), M_ItoCost(stars));
@@ -356,6 +359,22 @@ TEST_F(PortPurchase, UnknownPortMakesNoPanelAndNewslessPortSaysSo) {
   EXPECT_STREQ(p->message, "해당 항구에 관련된 뉴스가 없습니다.");
 }
 
+TEST_F(PortPurchase, TheMapCanLayThePanelOverItselfByName) {
+  rm.level = 10;
+  run(engine::Scene::create());
+  engine::Node* map = engine::Director::instance().getRunningScene();
+  EXPECT_FALSE(AddOverlay("GameOpenPortInfoScene", map, 0)) << "no port, no panel";
+  EXPECT_FALSE(AddOverlay("NoSuchPanel", map, NotOwnedPort()));
+  ASSERT_TRUE(AddOverlay("GameOpenPortInfoScene", map, NotOwnedPort()));
+  harness::stepFrames(2);
+  GameOpenPortInfoScene* panel = GameOpenPortInfoScene::sharedScene();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->getParent(), map);
+  ASSERT_TRUE(harness::tapButton("press_Back"));
+  EXPECT_EQ(GameOpenPortInfoScene::sharedScene(), nullptr);
+  EXPECT_EQ(engine::Director::instance().getRunningScene(), map) << "closing leaves the map as it was";
+}
+
 class PortList : public CompanyFixture {
  protected:
   GameMyPortListScene* open() {
@@ -536,26 +555,11 @@ class CompanyLooks : public CompanyFixture, public ::testing::WithParamInterface
  protected:
   int width() const override { return GetParam().width; }
 
-  static bool HasHangul(const std::string& s) {
-    for (size_t i = 0; i + 2 < s.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c == 0xEA || c == 0xEB || c == 0xEC || c == 0xED) return true;
-    }
-    return false;
-  }
   void check(const std::string& name) {
     InitPopup();
     harness::stepFrames(1);
     SetLocalLanguage(GetParam().language);
-    if (GetParam().language == LANG_ENGLISH) {
-      for (engine::Node* n : harness::collectNodes(engine::Director::instance().getRunningScene(),
-                                                   [](engine::Node* n) {
-                                                     return dynamic_cast<engine::Label*>(n) != nullptr;
-                                                   })) {
-        std::string text;
-        if (n->isVisible() && harness::readText(n, &text)) EXPECT_FALSE(HasHangul(text)) << name << ": " << text;
-      }
-    }
+    if (GetParam().language == LANG_ENGLISH) ExpectNoKoreanLabels(name);
     const std::string file = name + "_" + GetParam().code + "_" + std::to_string(GetParam().width) + ".png";
     EXPECT_TRUE(harness::saveScreenshot((dir_ / file).string()));
     if (const char* out = std::getenv("HV_SCREENSHOT_DIR"))
@@ -632,5 +636,87 @@ INSTANTIATE_TEST_SUITE_P(Screens, CompanyLooks,
                          [](const auto& info) {
                            return std::string(info.param.code) + std::to_string(info.param.width);
                          });
+
+}  // namespace
+
+// --- end to end from the world map ---------------------------------------------------------
+
+#include "screens/world/world_scene.h"
+#include "world/sail_path.h"
+#include "world/world_port.h"
+
+namespace {
+
+class FromTheWorldMap : public CompanyFixture {
+ protected:
+  void SetUp() override {
+    CompanyFixture::SetUp();
+    ASSERT_TRUE(LoadSailPathsFromResByIndex(0, 100000));
+    LoadEdit();
+    InitWorldMapState();
+    RegisterWorldScreens();
+    RegisterPortScreens();
+  }
+  // A port a sail path from an owned port reaches, not owned yet.
+  int reachablePort() {
+    for (int i = 0; i < GetPortDataCount(); ++i) {
+      const _PORTDB* db = GetPortDataByIndex(i);
+      if (db && !IsMyPort(db->id) && GetOpendSailPathCount(db->id) > 0) return db->id;
+    }
+    return 0;
+  }
+};
+
+TEST_F(FromTheWorldMap, APortIsBoughtWithTapsAndItsScreenOpens) {
+  rm.level = 10;
+  SetGold(50000000);
+  run(GameWorldScene::scene(kStartPort));
+  auto* world = dynamic_cast<GameWorldScene*>(GameScene::sharedScene());
+  ASSERT_NE(world, nullptr);
+  const int port = reachablePort();
+  ASSERT_GT(port, 0);
+  const int price = GetPortPrice(port);
+  world->buyPort(port);
+  harness::stepFrames(3);
+  ASSERT_NE(GameOpenPortInfoScene::sharedScene(), nullptr) << "the purchase panel is up";
+  ASSERT_TRUE(harness::tapButton("press_Buy"));
+  harness::stepFrames(3);
+  ASSERT_TRUE(harness::tapButton("KEY_POPUP_OK")) << "the cost popup";
+  ASSERT_GE(stepUntil([port] { return IsMyPort(port); }, 90), 0);
+  harness::stepFrames(3);
+  EXPECT_EQ(GetGold(), 50000000 - price);
+  EXPECT_EQ(rm.portRank, port);
+  EXPECT_EQ(engine::Director::instance().getSceneStackDepth(), 1u) << "the map gave way to the port";
+  EXPECT_EQ(GameOpenPortInfoScene::sharedScene(), nullptr);
+  EXPECT_NE(dynamic_cast<GameWorldScene*>(GameScene::sharedScene()), world);
+}
+
+TEST_F(FromTheWorldMap, ThePortListOpensAnOwnedPort) {
+  rm.level = 10;
+  rm.portListFlag2 = 1;
+  const int other = reachablePort();
+  AddMyPort(other);
+  run(GameWorldScene::scene(kStartPort));
+  ASSERT_TRUE(harness::tapButton("press_PortCountInfo"));
+  harness::stepFrames(15);
+  ASSERT_TRUE(IsScreenRegistered("GameMyPortListScene"));
+  engine::Node* running = engine::Director::instance().getRunningScene();
+  GameMyPortListScene* list = nullptr;
+  for (engine::Node* n : harness::collectNodes(running, [](engine::Node* n) {
+         return dynamic_cast<GameMyPortListScene*>(n) != nullptr;
+       }))
+    list = dynamic_cast<GameMyPortListScene*>(n);
+  ASSERT_NE(list, nullptr);
+  engine::Node* row = nullptr;
+  for (const auto& r : list->listView()->getContainer()->getChildren())
+    if (r->getTag() == other) row = r.get();
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(harness::tapNode(row));
+  ASSERT_GE(stepUntil([other] { return rm.portRank == other && GameScene::sharedScene() != nullptr &&
+                                        !dynamic_cast<GameWorldScene*>(GameScene::sharedScene()); },
+                      60),
+            0);
+  EXPECT_EQ(engine::Director::instance().getSceneStackDepth(), 1u);
+}
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "fleet/goods.h"
 #include "fleet/ship.h"
 #include "foundation/helpers.h"
+#include "screens/common/placeholder_scene.h"
 #include "screens/ships/ship_announce.h"
 #include "screens/ships/ship_info_scene.h"
 #include "screens/ships/ship_list_scene.h"
@@ -69,6 +70,7 @@ class ShipScreens : public ScreenFixture {
     ASSERT_EQ(GetMyShipCount(), 2);
     ASSERT_EQ(GetCurrentMyShip()->portId, kStartPort);
     SetShipSlotCount(5);
+    SetSortShipList(1, true);
     saves.clear();
     engine::Director::instance().runWithScene(engine::Scene::create());
     harness::stepFrames(1);
@@ -254,6 +256,14 @@ TEST_F(ShipScreens, UpgradeChargesTheCardPriceAndStartsTheTimer) {
   ASSERT_FALSE(saves.empty());
   harness::stepFrames(1);
   EXPECT_TRUE(VisibleAt(info, "0/7/0/0/0/20"));
+  // The finish confirmation shows for its slot, and a touch elsewhere takes it away.
+  info->press_FinishUpgradeShip(engine::findLayoutNode(info, "0/7/0/0/0/20/2/1"), 0);
+  harness::stepFrames(1);
+  EXPECT_EQ(info->finishSlot(), 0);
+  EXPECT_TRUE(VisibleAt(info, "0/7/0/0/0/20/3"));
+  harness::tap(engine::Vec2(200, 600));
+  EXPECT_EQ(info->finishSlot(), -1);
+  EXPECT_FALSE(VisibleAt(info, "0/7/0/0/0/20/3"));
   // Finishing now costs the stars shown, and the level goes up.
   SetCristal(100);
   const int stars = GetShipUpgradeFinishStar(ship, 0);
@@ -490,10 +500,29 @@ TEST_F(ShipListTest, TappingAShipMakesItCurrent) {
   for (Node* r : list->rows())
     if (r->getTag() == other->uid) row = r;
   ASSERT_NE(row, nullptr);
+  // The row's info button opens the ship, the row itself selects it.
+  ASSERT_TRUE(harness::tapNode(harness::findButton("press_SelectShipInfo", row)));
+  harness::stepFrames(3);
+  GameShipInfoScene* info = GameShipInfoScene::sharedScene();
+  ASSERT_NE(info, nullptr);
+  EXPECT_FALSE(info->isShopMode());
+  EXPECT_EQ(info->ship()->uid, other->uid);
+  info->press_Back(nullptr, 0);
+  harness::stepFrames(3);
+  ASSERT_EQ(GameShipInfoScene::sharedScene(), nullptr);
   list->selectRow(row, false);
   EXPECT_EQ(rm.myShipID, other->uid);
   EXPECT_EQ(rm.portRank, other->portId);
   EXPECT_TRUE(list->isState("next"));
+  // Once "next" has played, the port screen of that ship's port takes the list's place.
+  engine::Scene* listScene = engine::Director::instance().getRunningScene();
+  harness::stepFrames(15);
+  engine::Scene* now = engine::Director::instance().getRunningScene();
+  ASSERT_NE(now, listScene);
+  ASSERT_FALSE(now->getChildren().empty());
+  auto* port = dynamic_cast<GamePlaceholderScene*>(now->getChildren().front().get());
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->portId(), other->portId);
 }
 
 TEST_F(ShipListTest, ABuyElsewhereRebuildsTheList) {
@@ -502,6 +531,36 @@ TEST_F(ShipListTest, ABuyElsewhereRebuildsTheList) {
   AddMyShip(300, kStartPort);
   harness::stepFrames(40);
   EXPECT_EQ(CountRows(list, 0), 3);
+}
+
+TEST_F(ShipListTest, ByMouseFromTheListThroughTheShopToANewShip) {
+  rm.level = 3;
+  SetGold(100000);
+  OpenList();
+  ASSERT_TRUE(harness::tapButton("press_ShipShop"));
+  harness::stepFrames(5);
+  GameShipShopScene* shop = GameShipShopScene::sharedScene();
+  ASSERT_NE(shop, nullptr);
+  harness::stepFrames(20);
+  Node* row = nullptr;
+  for (Node* r : shop->rows())
+    if (r->getTag() == 101) row = r;
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(harness::tapNode(harness::findButton("press_SelectModel", row)));
+  harness::stepFrames(5);
+  GameShipInfoScene* info = GameShipInfoScene::sharedScene();
+  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(info->isShopMode());
+  EXPECT_EQ(info->ship()->shipId, 101);
+  const int price = info->price();
+  EXPECT_EQ(TextAt(info, info->discount() > 0 ? "0/0/1/9/0" : "0/0/1/0"), Cost(price));
+  ASSERT_TRUE(harness::tapButton("press_Buy_OK"));
+  harness::stepFrames(5);
+  EXPECT_EQ(GetMyShipCount(), 3);
+  EXPECT_EQ(GetGold(), 100000 - price);
+  EXPECT_EQ(GetCurrentMyShip()->shipId, 101);
+  // Back on the shop, whose list now counts the new ship.
+  EXPECT_EQ(engine::Director::instance().getRunningScene(), shop->getParent());
 }
 
 // ---- ship shop ----

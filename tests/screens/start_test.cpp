@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "screens/common/game_loop.h"
 #include "screens/common/online_hooks.h"
 #include "screens/common/placeholder_scene.h"
+#include "screens/common/popup_scene.h"
 #include "screens/staff/select_secretary_scene.h"
 #include "screens/start/logo_scene.h"
 #include "screens/start/title_scene.h"
@@ -129,6 +131,44 @@ TEST_F(StartScreens, ARequiredUpdateHasNoCloseControl) {
     harness::shutdown();
     ASSERT_TRUE(harness::startHeadless(960, 640));
   }
+}
+
+TEST_F(StartScreens, AServerThatNeverAnswersCostsTheLogoItsTimeOutOnly) {
+  // The address request goes out and stays "sent" for ever.
+  GetOnlineHooks().requestIP = [] {};
+  GetOnlineHooks().requestState = [](const char*) { return kRequestSent; };
+  engine::Director::instance().runWithScene(GameLogoScene::scene());
+  harness::stepFrames(1);
+  ASSERT_NE(current<GameLogoScene>(), nullptr);
+  harness::stepFrames(kLogoServerWaitFrames - 10);
+  ASSERT_NE(current<GameLogoScene>(), nullptr) << "still waiting for the address";
+  EXPECT_EQ(current<GameLogoScene>()->step(), LOGO_SERVER);
+  const int more = stepUntil([] { return current<GameTitleScene>() != nullptr; }, 40);
+  EXPECT_GE(more, 0) << "the wait ends after its frames";
+}
+
+TEST_F(StartScreens, ADemandedUpdateHoldsTheTitleBehindItsPopup) {
+  OnlineHooks& online = GetOnlineHooks();
+  online.requestState = [](const char* command) {
+    return std::string(command) == "app/checkUpdate" ? kRequestDone : kRequestFailed;
+  };
+  online.updateDemanded = [] { return true; };
+  online.updateMessage = [] { return std::string("A new version is out."); };
+  engine::Director::instance().runWithScene(GameTitleScene::scene(true));
+  harness::stepFrames(30);
+  GameTitleScene* title = current<GameTitleScene>();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->step(), TITLE_VERSION);
+  EXPECT_TRUE(title->isLoading());
+  PopupScene* popup = PopupScene::sharedScene();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_STREQ(popup->request().title, "UPDATE");
+  EXPECT_EQ(popup->getType(), kPopupUpdate);
+  // The start control does nothing while the tables are not in.
+  title->KEY_NEXT(title, 0);
+  harness::stepFrames(30);
+  EXPECT_EQ(current<GameTitleScene>(), title);
+  EXPECT_EQ(title->step(), TITLE_VERSION);
 }
 
 // ---- start port map ----
@@ -261,6 +301,8 @@ TEST_F(StartPortMap, ChoosingASecretaryStartsTheGameInThePortOfTheRegion) {
   EXPECT_EQ(rm.mySecret, 3u);
   EXPECT_EQ(engine::findLayoutNode<engine::Label>(choice, "20/2")->getString(),
             name->getString());
+  if (const char* keep = std::getenv("HV_SCREENSHOT_DIR"))
+    harness::saveScreenshot(std::string(keep) + "/secretary-confirm.png");
   // Back from the confirmation returns to the cards; choose another.
   harness::pressBack();
   harness::stepFrames(10);

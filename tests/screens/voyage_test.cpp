@@ -25,6 +25,7 @@
 #include "fleet/ship.h"
 #include "fleet/voyage.h"
 #include "foundation/helpers.h"
+#include "foundation/host_bridge.h"
 #include "foundation/local_text.h"
 #include "screens/all_screens.h"
 #include "screens/common/game_loop.h"
@@ -84,6 +85,21 @@ class VoyageScreens : public ScreenFixture {
         second_ = id;
     }
     ASSERT_NE(second_, 0) << "no owned port within reach of the start port";
+  }
+
+  void TearDown() override {
+    M_GetHostBridgeHooks() = HostBridgeHooks();
+    M_AD_Init();
+    ScreenFixture::TearDown();
+  }
+
+  // A rewarded video that is always ready and pays as soon as it is played.
+  static void videosAlwaysPay() {
+    M_GetHostBridgeHooks().isVideoPlayable = [] { return true; };
+    M_GetHostBridgeHooks().playVideo = [] {
+      Host_onADReward(1);
+      Host_onADClosed();
+    };
   }
 
   _SHIPDATA* ship() { return GetCurrentMyShip(); }
@@ -285,6 +301,82 @@ TEST_F(VoyageScreens, TapsWhileLeavingChangeNothing) {
   ASSERT_GE(stepUntil([] { return GamePortLoadScene::sharedScene() == nullptr; }, 60), 0);
 }
 
+TEST_F(VoyageScreens, AVipOrderShowsItsExtraGoldAndTime) {
+  const int order = addOrder(kStartPort, second_, GetShipCategoryID(ship()));
+  __vipGoodsList.push_back({order, M_GetCurrentTimeSec() + 600, 0, 0});
+  GamePortLoadScene* load = openLoad();
+  load->selectTab(GetGoodsOrder(order)->goodsType);
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  Node* row = load->rowByTag(order);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(engine::findLayoutNode(row, "101")->isVisible());
+  // The wall clock runs on during the test: the label may be a second behind.
+  const int left = GetVIPGoods(order)->expireTime - M_GetCurrentTimeSec();
+  const std::string shown = LabelText(row, "101/0");
+  const std::string now = M_GetTimeString(left), before = M_GetTimeString(left + 1);
+  EXPECT_TRUE(shown == now || shown == before) << shown;
+  const int fee = GetGoodsOrder(order)->transCost;
+  const int extra = int(fee * 0.75);
+  EXPECT_EQ(GetVIPGoods(order)->bonusFee, extra);
+  const std::string total = M_ItoCost(fee + extra), plus = M_ItoCost(extra);
+  EXPECT_EQ(LabelText(row, "12/0"), total + "\n(+" + plus + ")");
+  // Loaded, the record carries the extra gold.
+  load->selectOrder(order);
+  EXPECT_EQ(GetMyGoodsLoadByIndex(ship()->uid, 0)->transCost, fee + extra);
+}
+
+TEST_F(VoyageScreens, ATooSmallDestinationShowsClassLoadsAndIsRefusedOnTheMap) {
+  const int order = addOrder(kStartPort, second_, GetShipCategoryID(ship()));
+  ship()->sizeLevel = GetPortData(second_)->size + 1;
+  GamePortLoadScene* load = openLoad();
+  load->selectTab(GetGoodsOrder(order)->goodsType);
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  EXPECT_EQ(GamePortLoadScene::rowState(load->rowByTag(order)), "class");
+  load->selectOrder(order);
+  EXPECT_EQ(GetMyGoodsLoadCount(ship()->uid), 1);
+  GameShipSelectSailScene* route = openRoute();
+  EXPECT_FALSE(route->tapPort(second_));
+  EXPECT_EQ(LastVoyageToast(), "항구가 작아 배가 들어갈 수 없습니다.");
+}
+
+TEST_F(VoyageScreens, RefillingTheOrdersCostsFiveStarsOrOpensTheShop) {
+  const int order = addOrder(kStartPort, second_, 0);
+  GamePortLoadScene* load = openLoad();
+  SetCristal(4);
+  load->doPopupOK(kLoadPopupRefreshAll);
+  EXPECT_EQ(GetCristal(), 4);
+  EXPECT_NE(GetGoodsOrder(order), nullptr);
+  EXPECT_EQ(LastVoyageToast(), "준비 중인 화면입니다.");
+  SetCristal(20);
+  load->doPopupOK(kLoadPopupRefreshAll);
+  EXPECT_EQ(GetCristal(), 20 - kRefreshAllStars);
+  EXPECT_EQ(GetGoodsOrder(order), nullptr);
+  EXPECT_GT(GetGoodsOrderCount(kStartPort), 0);
+}
+
+TEST_F(VoyageScreens, AWatchedVideoAddsTwoOrdersForNothing) {
+  videosAlwaysPay();
+  _MYPORT* port = GetMyPort(kStartPort);
+  int type = 0;
+  for (int t = 0; t < kLoadTabCount; ++t)
+    if (port->db->orderShare[t] > 0) {
+      type = t;
+      break;
+    }
+  GamePortLoadScene* load = openLoad();
+  RemoveGoodsOrderInPort(kStartPort);
+  load->selectTab(type);
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  Node* add = load->rowByTag(kLoadRowAdd);
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(GamePortLoadScene::rowState(add), "add free");
+  const int stars = GetCristal();
+  load->press_SelectLoad(add->getChildByTag(50), 0);
+  harness::stepFrames(1);
+  EXPECT_EQ(GetGoodsOrderCount(kStartPort, type), 2);
+  EXPECT_EQ(GetCristal(), stars);
+}
+
 // ---- route selection ----
 
 TEST_F(VoyageScreens, TappingPortsBuildsAndUndoesTheRouteWithItsPrice) {
@@ -323,6 +415,12 @@ TEST_F(VoyageScreens, TappingPortsBuildsAndUndoesTheRouteWithItsPrice) {
   ASSERT_TRUE(harness::tapButton("press_Start"));
   EXPECT_TRUE(HasPopupMessage("항로를 설정하세요"));
   EXPECT_FALSE(route->isState("close"));
+}
+
+TEST_F(VoyageScreens, BackFromTheRouteReturnsToTheCargoScreen) {
+  openRoute();
+  ASSERT_TRUE(harness::tapButton("press_Back"));
+  ASSERT_GE(stepUntil([] { return GamePortLoadScene::sharedScene() != nullptr; }, 30), 0);
 }
 
 TEST_F(VoyageScreens, APortBeyondTheShipsRangeIsRefused) {
@@ -367,6 +465,35 @@ TEST_F(VoyageScreens, AnEmptyShipPaysTheDistanceCostAndKeepsTheNegativeResult) {
   EXPECT_EQ(ship()->voyageGold, total);
   EXPECT_EQ(ship()->portId, 0);
   EXPECT_NE(GetSailingShipData(kVoyageKindPlayer, ship()->uid), nullptr);
+}
+
+TEST_F(VoyageScreens, EachLegWithinRangeMakesAVoyageLongerThanTheRange) {
+  // New York, Norfolk, then Savannah: two legs, each shorter than the range, together longer.
+  int third = 0;
+  for (int i = 0; i < GetMyPortCount(); ++i) {
+    const int id = GetMyPortByIndex(i)->id;
+    if (id != kStartPort && id != second_ && GetSailPath(second_, id) && GetSailPath(kStartPort, id)) third = id;
+  }
+  ASSERT_NE(third, 0);
+  const float leg1 = GetSailPath(kStartPort, second_)->miles, leg2 = GetSailPath(second_, third)->miles;
+  ship()->range = int(std::max(leg1, leg2)) + 1;
+  ASSERT_LT(GetMyShipDistanceMile(ship()), leg1 + leg2);
+  const int order = addOrder(kStartPort, third, GetShipCategoryID(ship()));
+  ASSERT_EQ(AddMyGoodsToShip(order), 1);
+  GameShipSelectSailScene* route = openRoute();
+  ASSERT_TRUE(route->tapPort(second_));
+  ASSERT_TRUE(route->tapPort(third));
+  EXPECT_EQ(route->lastEffect(), "sound/effect/Collect2");
+  EXPECT_EQ(route->route(), std::vector<int32_t>({second_, third}));
+  // Only the last port of call can be taken back.
+  EXPECT_FALSE(route->tapPort(second_));
+  EXPECT_EQ(route->route().size(), 2u);
+  ASSERT_TRUE(harness::tapButton("press_Start"));
+  ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() != nullptr; }, 60), 0);
+  const clSailingShipData* v = GetSailingShipData(kVoyageKindPlayer, ship()->uid);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->ports, std::vector<int32_t>({second_, third}));
+  EXPECT_EQ(ship()->finishPortId, third);
 }
 
 // ---- sailing ----
@@ -464,6 +591,34 @@ TEST_F(SailingScreen, NextShipInPortOpensItsPort) {
   ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() == nullptr; }, 60), 0);
 }
 
+TEST_F(SailingScreen, AFreeVideoFinishesTheVoyageOncePerSpan) {
+  videosAlwaysPay();
+  harness::stepFrames(31);
+  EXPECT_TRUE(sail_->isFreeVideoAvailable());
+  const int tokens = GetPassToken();
+  ASSERT_TRUE(harness::tapButton("press_Finish"));
+  harness::stepFrames(40);
+  ASSERT_TRUE(engine::findLayoutNode(sail_, "20/0/7")->isVisible());
+  ASSERT_TRUE(harness::tapButton("press_FreeTime"));
+  harness::stepFrames(1);
+  EXPECT_FALSE(sail_->isFreeVideoAvailable());
+  EXPECT_GT(ship()->offerTime, M_GetCurrentTimeSec());
+  EXPECT_EQ(GetPassToken(), tokens);
+  ASSERT_GE(stepUntil([this] { return sail_->isState("arrive"); }, 90), 0);
+  EXPECT_EQ(ship()->portId, second_);
+}
+
+TEST_F(VoyageScreens, OpeningTheSailingScreenForAShipMakesItCurrent) {
+  const int sailing = ship()->uid;
+  ASSERT_TRUE(SailMyShipRoute(sailing, kStartPort, {second_}));
+  rm.myShipID = GetMyShipByIndex(0)->uid == sailing ? GetMyShipByIndex(1)->uid : GetMyShipByIndex(0)->uid;
+  engine::Director::instance().runWithScene(MakeScreen("GameShipSailScene", sailing));
+  harness::stepFrames(2);
+  ASSERT_NE(GameShipSailScene::sharedScene(), nullptr);
+  EXPECT_EQ(GameShipSailScene::sharedScene()->screenShip(), sailing);
+  EXPECT_EQ(rm.myShipID, sailing);
+}
+
 // ---- the whole loop ----
 
 TEST_F(VoyageScreens, LoadRouteSailArriveAndCollectTheGold) {
@@ -554,9 +709,12 @@ TEST_P(VoyageLooks, EveryScreenIsTranslatedAndDrawn) {
     SetLocalLanguage(lang);
     const std::string tag = std::string(lang == LANG_ENGLISH ? "en" : "ko") + "_" + std::to_string(width());
     auto shot = [&](const char* name) {
-      if (Node* scene = engine::Director::instance().getRunningScene(); scene && lang == LANG_ENGLISH)
+      if (Node* scene = engine::Director::instance().getRunningScene(); scene && lang == LANG_ENGLISH) {
         EXPECT_EQ(KoreanLeft(scene), std::vector<std::string>()) << name;
-      if (dir) EXPECT_TRUE(harness::saveScreenshot(std::string(dir) + "/" + name + "_" + tag + ".png"));
+      }
+      if (dir) {
+        EXPECT_TRUE(harness::saveScreenshot(std::string(dir) + "/" + name + "_" + tag + ".png"));
+      }
     };
     openLoad();
     harness::stepFrames(10);

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "economy/progression.h"
 #include "engine/director.h"
 #include "engine/label.h"
+#include "engine/layout_contract.h"
 #include "engine/scene.h"
 #include "engine/testing.h"
 #include "fleet/game_tick.h"
@@ -174,6 +177,62 @@ TEST_F(WorldScreen, ZoomDecidesWhichPortsAndNamesShow) {
   }
 }
 
+TEST_F(WorldScreen, OnlyMapPicturesOnScreenAreDrawn) {
+  GameWorldScene* map = open();
+  ASSERT_NE(map, nullptr);
+  auto visibleTiles = [map] {
+    int n = 0;
+    for (const char* path : {"1000/0", "1001/0"})
+      for (const auto& t : engine::findLayoutNode(map->mapNode(), path)->getChildren()) n += t->isVisible();
+    return n;
+  };
+  // Zoomed in, a tile is wider and taller than the screen: at most four can show.
+  map->setZoomAt(2.5f, Vec2(scrCx, scrCy));
+  map->updateMap();
+  EXPECT_GE(visibleTiles(), 1);
+  EXPECT_LE(visibleTiles(), 4);
+  // Zoomed out, the whole height shows (four rows) but never all 32 tiles.
+  map->setZoomAt(kWorldMapButtonStep, Vec2(scrCx, scrCy));
+  map->updateMap();
+  EXPECT_GE(visibleTiles(), 4);
+  EXPECT_LT(visibleTiles(), 32);
+}
+
+TEST_F(WorldScreen, AShipWhoseVoyageVanishedStaysPutAndGoesOnTheNextRebuild) {
+  _SHIPDATA* ship = GetMyShipInPort(kStartPort);
+  const clSailPath* first = GetSailPathByIndex(kStartPort, 0);
+  ASSERT_TRUE(DepartMyShip(ship->uid, kStartPort, {first->to}, 100, 0, first->miles));
+  GameWorldScene* map = open();
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->shipMarkers().size(), 2u);
+  const Vec2 at = map->shipMarkers()[0]->getPosition();
+  RemoveSailingShipDataAll();
+  harness::advanceClockMs(60 * 1000);
+  harness::stepFrames(3);
+  ASSERT_EQ(map->shipMarkers().size(), 2u);
+  EXPECT_EQ(map->shipMarkers()[0]->getPosition(), at);
+  EXPECT_FALSE(map->shipMarkers()[0]->updatePosition());
+  map->refreshShipAll();
+  EXPECT_TRUE(map->shipMarkers().empty());
+}
+
+TEST_F(WorldScreen, VoyagesStartedWhileTheMapIsOpenGetMarkersAndEndedOnesLoseThem) {
+  GameWorldScene* map = open();
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(map->shipMarkers().empty());
+  const clSailPath* path = GetSailPathByIndex(kStartPort, 0);
+  std::vector<int32_t> route = {path->to};
+  clSailingShipData* rival = SetSailingShipData(kVoyageKindRival, GetShipDataByIndex(0)->shipId,
+                                                kStartPort, path->to, route, M_GetCurrentTimeSec());
+  ASSERT_NE(rival, nullptr);
+  map->syncShips();
+  ASSERT_EQ(map->shipMarkers().size(), 2u);
+  EXPECT_EQ(map->shipMarkers()[0]->kind(), kVoyageKindRival);
+  harness::advanceClockMs((int64_t(rival->totalSeconds) + 5) * 1000);
+  map->syncShips();
+  EXPECT_TRUE(map->shipMarkers().empty());
+}
+
 TEST_F(WorldScreen, PinchAndWheelStayWithinTheirLimitsAndButtonsWithinTheirs) {
   GameWorldScene* map = open();
   ASSERT_NE(map, nullptr);
@@ -310,7 +369,7 @@ TEST_F(WorldScreen, GoldPickUpPaysOnceWithinItsCap) {
 }
 
 TEST_F(WorldScreen, ShipMarkersFollowTheirVoyageAndOpenTheSailingScreen) {
-  RegisterStandIn("GameSailingScene");
+  RegisterStandIn("GameShipSailScene");
   _SHIPDATA* ship = GetMyShipInPort(kStartPort);
   ASSERT_NE(ship, nullptr);
   const clSailPath* first = GetSailPathByIndex(kStartPort, 0);
@@ -344,7 +403,7 @@ TEST_F(WorldScreen, ShipMarkersFollowTheirVoyageAndOpenTheSailingScreen) {
   EXPECT_EQ(rm.myShipID, uid);
   EXPECT_EQ(rm.portRank, 0);
   ASSERT_FALSE(g_opened.empty());
-  EXPECT_EQ(g_opened.back().name, "GameSailingScene");
+  EXPECT_EQ(g_opened.back().name, "GameShipSailScene");
   EXPECT_EQ(g_opened.back().arg, uid);
 }
 
@@ -432,13 +491,17 @@ namespace {
 // HV_SCREENSHOT_DIR set the frames are kept there for a person to look at.
 struct Look {
   int width;
+  int height;
   int language;
   const char* name;
 };
 
+void PrintTo(const Look& look, std::ostream* os) { *os << look.name; }
+
 class WorldScreenLook : public WorldScreen, public ::testing::WithParamInterface<Look> {
  protected:
   int width() const override { return GetParam().width; }
+  int height() const override { return GetParam().height; }
 };
 
 // Pixels of a colour within a tolerance, over the whole saved frame.
@@ -481,7 +544,7 @@ TEST_P(WorldScreenLook, DrawsTheMapPortsAndMenus) {
   harness::stepFrames(3);
   const std::string png = (dir_ / (std::string("world_") + GetParam().name + ".png")).string();
   ASSERT_TRUE(harness::saveScreenshot(png));
-  const int pixels = GetParam().width * 640;
+  const int pixels = GetParam().width * GetParam().height;
   const int land = CountColour(png, 0xef, 0xe6, 0xc8, 6);
   EXPECT_GT(land, pixels / 20) << "land of the map picture";
   // The navy of the menu buttons.
@@ -501,11 +564,36 @@ TEST_P(WorldScreenLook, DrawsTheMapPortsAndMenus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WorldScreenLook,
-                         ::testing::Values(Look{960, LANG_KOREAN, "960_ko"},
-                                           Look{960, LANG_ENGLISH, "960_en"},
-                                           Look{1138, LANG_KOREAN, "1138_ko"},
-                                           Look{1138, LANG_ENGLISH, "1138_en"}),
-                         [](const auto& info) { return std::string(info.param.name).substr(0, 4) +
-                                                       std::string(info.param.name).substr(5); });
+                         ::testing::Values(Look{960, 640, LANG_KOREAN, "960_ko"},
+                                           Look{960, 640, LANG_ENGLISH, "960_en"},
+                                           Look{1138, 640, LANG_KOREAN, "1138_ko"},
+                                           Look{1138, 640, LANG_ENGLISH, "1138_en"},
+                                           Look{960, 720, LANG_ENGLISH, "960x720_en"}),
+                         [](const auto& info) {
+                           std::string n;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
+                           return n;
+                         });
+
+}  // namespace
+
+namespace {
+
+// The layouts of the map and the port screen hold what the code expects of them.
+TEST(WorldPortLayouts, KeepTheirContracts) {
+  const char* assets = std::getenv("HV_ASSETS");
+  ASSERT_NE(assets, nullptr);
+  engine::FileUtils::instance().setSearchPaths({assets});
+  engine::purgeLayoutDocumentCache();
+  int checked = 0;
+  for (const engine::LayoutContract& c : engine::LayoutContractRegistry::global().contracts()) {
+    if (c.owner != "GameWorldScene" && c.owner != "GamePortScene") continue;
+    ++checked;
+    for (const std::string& message : engine::checkLayoutContract(c)) ADD_FAILURE() << message;
+  }
+  // The map, its port marker, the port screen, five harbours and the result panel.
+  EXPECT_EQ(checked, 9);
+}
 
 }  // namespace

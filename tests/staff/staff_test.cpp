@@ -15,6 +15,9 @@
 #include "staff/skill_db.h"
 #include "staff/staff_view.h"
 #include "tests/fleet/fleet_fixture.h"
+#include "world/my_port.h"
+#include "world/skill_hooks.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -369,6 +372,29 @@ TEST_F(StaffTest, JsonSections) {
   none.SetObject();
   m->loadJson(none);
   EXPECT_EQ(m->getCountAll(), 2);
+}
+
+TEST_F(StaffTest, BindingToTheWorldModel) {
+  AddStaff(kWorkSecretary, 1, {3}, 4)->modelType = 2;  // "경험치" 4 %
+  AddStaff(kWorkPort, 3, {12, 13}, 2);                  // "주문 단가" 20 %, "주문량" 100 %
+  // The world and economy model read the totals through their hooks.
+  EXPECT_FLOAT_EQ(GetStaffSkillTotal("경험치"), 4);
+  EXPECT_FLOAT_EQ(GetPortManagerSkillTotal(3, "주문량"), 100);
+  EXPECT_FLOAT_EQ(GetPortManagerSkillTotal(2, "주문량"), 0);
+  EXPECT_EQ(GetSecretaryModel(), 2);
+  // A level-up raises the staff capacity and sets the badge.
+  rm.level = 5;
+  m->newBadge = false;
+  m->maxSlot = 3;
+  AddExp(100000);
+  EXPECT_EQ(rm.level, 6);
+  EXPECT_TRUE(m->newBadge);
+  EXPECT_EQ(m->maxSlot, 6);
+  // A port leaving the player takes its manager's work with it.
+  AddMyPort(3);
+  GetWorldHooks().removePortOrders(3);
+  EXPECT_EQ(m->getByWork(kWorkPort, 3), nullptr);
+  EXPECT_EQ(m->getCount(kWorkIdleQuery), 1);
 }
 
 }  // namespace

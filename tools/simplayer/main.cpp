@@ -5,10 +5,13 @@
 //   simplayer [--assets DIR] [--days N] [--hours H] [--seed S] [--region NAME]
 //
 // Each day the player plays H hours (default 2) one second at a time, as the game tick does:
-// ships in port are loaded with the best orders to one destination and sent off, arrival
-// results are collected, and ports, ships, ship slots and captains are bought when the gold
-// allows. Then the game is closed until the next day; voyages and order refills catch up from
-// the clock when it is opened again, as they do in the game.
+// ships in port are loaded with the best orders for a route of one or two ports of call and
+// sent off, arrival results are collected, a port whose orders no ship can take gets the
+// cargo screen's order buttons (5 stars to refresh, 1 star or a rewarded video for two more),
+// an idle ship sails empty to where its goods wait, and ports, ships, ship slots and captains
+// are bought when the gold allows. Then the game is closed until the next day; voyages and
+// order refills catch up from the clock when it is opened again, as they do in the game.
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +75,8 @@ struct Player {
   int shipsBought = 0;
   int starOrders = 0;
   int videos = 0;
+  int repositions = 0;
+  std::map<int, int64_t> lastReposition;
   std::map<int, int64_t> lastStarOrders;
 };
 
@@ -149,7 +154,7 @@ Plan PlanFor(const _SHIPDATA& ship, int port, const std::vector<int32_t>& route)
   };
   std::vector<Pick> picks;
   for (const _GOODSORDER& o : __goodsOrderSortList) {
-    if (o.shipUid != 0 || o.goodsType < 0 || o.goodsType >= kGoodsTypeCount) continue;
+    if (o.portId != port || o.shipUid != 0 || o.goodsType < 0 || o.goodsType >= kGoodsTypeCount) continue;
     for (size_t i = 0; i < route.size(); ++i) {
       if (o.finishPortId != route[i]) continue;
       const int profit = MyGoodsProfitFor(o.transCost, o.star, cost[i], 0);
@@ -208,16 +213,44 @@ bool StarOrders(const _SHIPDATA& ship, int port, Player& p) {
   if (GetGoodsOrderCount(port) >= GetPortOrderMaxCount(myPort) && GetCristal() >= 10) {
     AddCristal(-5, "Refresh Orders");
     ResethMyPortGoodsOrder(myPort);
-  } else {
+  } else if (GetGoodsOrderCount(port) < 3 * GetPortOrderMaxCount(myPort)) {
     // Two orders of the ship's goods: for a star, or for watching the rewarded video.
     if (GetCristal() >= 6) AddCristal(-1, "Add Orders");
     else ++p.videos;
     const int type = GetShipCategoryID(&ship);
     AddMyPortGoodsOrder(myPort, type, 0);
     AddMyPortGoodsOrder(myPort, type, 0);
+  } else {
+    return false;
   }
   ++p.starOrders;
   SetGoodsOrderSortList(3, port, true);
+  return true;
+}
+
+// Nothing to carry from here: sail empty to the owned port in reach with the most waiting
+// orders of the ship's goods, at most once an hour per ship.
+bool Reposition(_SHIPDATA* ship, Player& p) {
+  int64_t& last = p.lastReposition[ship->uid];
+  if (last != 0 && p.now - last < 3600) return false;
+  last = p.now;
+  const int port = ship->portId;
+  const int type = GetShipCategoryID(ship);
+  const float range = GetMyShipDistanceMile(ship);
+  int best = 0;
+  int bestCount = 0;
+  for (int i = 0; i < GetMyPortCount(); ++i) {
+    const int d = GetMyPortByIndex(i)->id;
+    if (!CanCall(*ship, range, port, d)) continue;
+    const int count = GetGoodsOrderCount(d, type);
+    if (count > bestCount) {
+      best = d;
+      bestCount = count;
+    }
+  }
+  if (best == 0 || !SailMyShipRoute(ship->uid, port, {best})) return false;
+  p.lastDeparture = p.now;
+  ++p.repositions;
   return true;
 }
 
@@ -231,14 +264,10 @@ bool Dispatch(_SHIPDATA* ship, Player& p) {
   UpdateMyPortSec(GetMyPort(port));
   SetGoodsOrderSortList(3, port, true);
   Plan best = BestPlan(*ship, port);
-  if (best.orders.empty() && StarOrders(*ship, port, p)) best = BestPlan(*ship, port);
-  if (best.orders.empty()) return false;
+  // A thin load: try the port's order buttons first, then sail with what there is.
+  if (best.value < 500 && StarOrders(*ship, port, p)) best = BestPlan(*ship, port);
+  if (best.orders.empty()) return Reposition(ship, p);
   for (int id : best.orders) AddMyGoodsToShip(id);
-  if (!IsMyShipFullyLoaded(uid) && best.orders.size() < 2 && best.value < 200) {
-    // Not worth the trip yet: wait for the port to refill.
-    for (int id : best.orders) AddMyGoodsToShip(id);
-    return false;
-  }
   if (!SailMyShipRoute(uid, port, best.route)) {
     for (int id : best.orders) AddMyGoodsToShip(id);
     return false;
@@ -282,45 +311,41 @@ int NextPort() {
   return best;
 }
 
-// The newest model the player's level allows, for gold, of the category with the most
-// waiting orders that no ship can carry yet.
-const _SHIPDATA* NextShip() {
+// The newest model the player's level allows and the budget pays for, of the goods type
+// with the most waiting orders beyond what the fleet carries.
+const _SHIPDATA* NextShip(int64_t budget) {
   int waiting[kGoodsTypeCount] = {};
   for (const auto& o : __goodsOrderList) {
     if (o.shipUid == 0 && o.goodsType >= 0 && o.goodsType < kGoodsTypeCount) ++waiting[o.goodsType];
   }
-  int room[kGoodsTypeCount] = {};
   for (const auto& s : _myShipList) {
-    for (int t = 0; t < kGoodsTypeCount; ++t) room[t] += s.capacity[t] * 4;  // a ship sails a few times per refill
+    for (int t = 0; t < kGoodsTypeCount; ++t) waiting[t] -= s.capacity[t] * 4;  // a few trips per refill
   }
   const _SHIPDATA* best = nullptr;
-  int bestNeed = 0;
   for (int i = 0; i < GetShipDataCount(); ++i) {
     const _SHIPDATA* m = GetShipDataByIndex(i);
     if (m->level > rm.level || m->costCoin <= 0 || !std::strcmp(m->category, "Metal")) continue;
-    const int type = GetShipCategoryID(m);
-    const int need = waiting[type] - room[type];
-    if (!best || need > bestNeed || (need == bestNeed && m->level > best->level)) {
-      best = m;
-      bestNeed = need;
-    }
+    bool stars = false;
+    if (GetShipBuyPrice(m, GetShipSale(m), &stars) > budget || stars) continue;
+    const int need = waiting[GetShipCategoryID(m)];
+    if (need <= 0) continue;
+    const int bestNeed = best ? waiting[GetShipCategoryID(best)] : 0;
+    if (!best || need > bestNeed || (need == bestNeed && m->level > best->level)) best = m;
   }
-  return bestNeed > 0 ? best : nullptr;
+  return best;
 }
 
 bool BuyShip(int64_t budget, Player& p) {
-  const _SHIPDATA* model = NextShip();
+  const bool needSlot = GetMyShipCount() >= GetShipSlotCount();
+  if (needSlot && GetShipSlotCount() >= GetShipSlotMaxCount()) return false;
+  const int64_t slot = needSlot ? GetShipSlotAddCost() : 0;
+  const _SHIPDATA* model = NextShip(budget - slot);
   if (!model) return false;
-  const float offer = GetShipSale(model);
-  bool stars = false;
-  const int price = GetShipBuyPrice(model, offer, &stars);
-  if (stars) return false;
-  if (GetMyShipCount() >= GetShipSlotCount()) {
-    if (GetShipSlotCount() >= GetShipSlotMaxCount() || budget < price + GetShipSlotAddCost()) return false;
+  if (needSlot) {
     AddGold(-GetShipSlotAddCost(), "Add Ship Slot");
     AddShipSlotCount(1);
   }
-  if (budget < price || BuyMyShip(model->shipId, offer) != 0) return false;
+  if (BuyMyShip(model->shipId, GetShipSale(model)) != 0) return false;
   ++p.shipsBought;
   return true;
 }
@@ -390,12 +415,21 @@ int main(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, &o)) return 2;
   _debug_no_sound = 1;
-  const std::filesystem::path save = std::filesystem::temp_directory_path() / "hv_simplayer";
-  std::error_code ec;
-  std::filesystem::remove_all(save, ec);
-  std::filesystem::create_directories(save, ec);
+  // A writable folder of its own: the player's save never touches a real one.
+  std::string pattern = (std::filesystem::temp_directory_path() / "hv_simplayer_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "simplayer: no temporary folder\n");
+    return 1;
+  }
+  struct RemoveOnExit {
+    std::filesystem::path dir;
+    ~RemoveOnExit() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } const save{pattern};
   engine::FileUtils::instance().setSearchPaths({o.assets});
-  engine::FileUtils::instance().setWritablePath(save.string());
+  engine::FileUtils::instance().setWritablePath(save.dir.string());
   BindFleetHooks();
   if (!LoadTables()) {
     std::fprintf(stderr, "simplayer: the data tables under %s/data could not be loaded\n", o.assets.c_str());
@@ -431,9 +465,24 @@ int main(int argc, char** argv) {
     sys.simulationRunning = false;
     PrintDay(day, p);
   }
-  std::printf("voyages %d, ports bought %d, ships bought %d, order buys %d (%d by video), total income %lld gold\n",
-              p.totalVoyages, p.portsBought, p.shipsBought, p.starOrders, p.videos,
+  std::printf("voyages %d (and %d empty), ports bought %d, ships bought %d, order buys %d (%d by video), "
+              "total income %lld gold\n",
+              p.totalVoyages, p.repositions, p.portsBought, p.shipsBought, p.starOrders, p.videos,
               static_cast<long long>(GetDataRecord_TotalIncomeCoin()));
-  std::filesystem::remove_all(save, ec);
+  // Orders that no ship of the fleet could take from their port (goods it cannot carry, a
+  // destination out of its range or too small for it) keep their port full.
+  int waiting = 0;
+  int stuck = 0;
+  for (const auto& o : __goodsOrderList) {
+    if (o.shipUid != 0) continue;
+    ++waiting;
+    bool takeable = false;
+    for (const auto& s : _myShipList) {
+      takeable = takeable || (o.goodsType >= 0 && o.goodsType < kGoodsTypeCount && s.capacity[o.goodsType] > 0 &&
+                              CanCall(s, GetMyShipDistanceMile(&s), o.portId, o.finishPortId));
+    }
+    if (!takeable) ++stuck;
+  }
+  std::printf("waiting orders %d, of which no ship of the fleet can take %d\n", waiting, stuck);
   return 0;
 }

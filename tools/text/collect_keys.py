@@ -11,8 +11,9 @@ the text sources (content/text/*.tsv) and assets/data/LocalText.tsv.
     python3 tools/text/collect_keys.py --check          all checks; exit 1 on any finding
 
 Where keys come from:
-  code     string literals passed to GetLocalString / GetLocalStringIn, and every literal that
-           holds Hangul (the code's texts are Korean source texts), in the game's folders;
+  code     string literals passed to GetLocalString / GetLocalStringIn or to the popup and
+           toast helpers, and every literal that holds Hangul (the code's texts are Korean
+           source texts), in the game's folders;
   tables   the name and description columns of the data tables (textlib.TABLE_KEYS);
   layouts  label texts and button titles of every .ccbi under assets.
 Literals that are never shown (data values, log reasons) are listed in tools/text/not_text.txt.
@@ -42,9 +43,13 @@ def main():
     mode.add_argument("--used", action="store_true")
     mode.add_argument("--check", action="store_true")
     parser.add_argument("--tsv", action="store_true", help="with --missing: print source lines")
+    parser.add_argument("--root", default=textlib.ROOT, help="checkout to scan (default: this one)")
+    parser.add_argument("--sources", default=None, help="text sources (default ROOT/content/text)")
     args = parser.parse_args()
+    sources = args.sources or os.path.join(args.root, "content", "text")
+    output = os.path.join(args.root, "assets", "data", "LocalText.tsv")
 
-    used, read_errors = textlib.used_keys()
+    used, read_errors = textlib.used_keys(args.root)
     for e in read_errors:
         print("error: " + e, file=sys.stderr)
 
@@ -57,7 +62,7 @@ def main():
             print("%s\t%s" % (show(key), used[key]))
         return 1 if read_errors else 0
 
-    entries, source_errors = textlib.read_sources(textlib.SOURCES)
+    entries, source_errors = textlib.read_sources(sources)
     known = textlib.lookup_keys(entries)
     missing = sorted(k for k in used if k not in known)
 
@@ -91,13 +96,13 @@ def main():
             print("  %s\t(%s: %s)" % (e.key, e.where, " ".join(langs)))
         findings += len(empty)
     if args.check:
-        specs = textlib.check_specifiers(entries)
+        specs = textlib.check_specifiers(entries) + textlib.check_shadowing(entries)
         for s in specs:
             print("error: " + s)
         findings += len(specs)
         merged = textlib.render_table(entries)
         try:
-            with open(textlib.OUTPUT, encoding="utf-8", newline="") as f:
+            with open(output, encoding="utf-8", newline="") as f:
                 current = f.read()
         except OSError:
             current = None

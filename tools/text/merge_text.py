@@ -10,8 +10,9 @@ and one entry per line. A line feed inside a text is written as backslash-n, as 
 table reader expects. Lines that are empty or start with "#" are skipped.
 
 The same key may appear in several sources only with the same texts; a key given two different
-texts, a wrong number of fields, a format specifier that differs from the Korean text, or more
-entries than the game's text table holds is an error, and nothing is written.
+texts, a wrong number of fields, a format specifier that differs from the Korean text, a key
+hidden by an earlier entry with that Korean text, or more entries than the game's text table
+holds is an error, and nothing is written.
 
 Standard library only.
 """
@@ -35,6 +36,7 @@ def main():
 
     entries, errors = textlib.read_sources(args.sources)
     errors += textlib.check_specifiers(entries)
+    errors += textlib.check_shadowing(entries)
     if len(entries) > textlib.MAX_ENTRIES:
         errors.append(
             "%d entries, but the game's text table holds at most %d (kLocalTextMaxLines - 1 in "

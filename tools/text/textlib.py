@@ -22,6 +22,9 @@ CODE_DIRS = ["app", "screens", "fleet", "staff", "world", "economy", "online", "
 CODE_EXT = (".cpp", ".cc", ".h", ".hpp")
 # Calls whose first string argument is looked up as a text key.
 LOOKUP_CALLS = ("GetLocalString", "GetLocalStringIn")
+# Popup and toast helpers that look up every text they are given.
+TEXT_CALLS = ("OpenPopup", "OpenPopupCost", "OpenPopupLimitSec", "OpenPopupSubtitle",
+              "OpenSharePopup", "OpenToast")
 
 # Table columns that hold text keys: (table, header lines, [column or (pattern, id column)]).
 TABLE_KEYS = [
@@ -139,6 +142,22 @@ def check_specifiers(entries):
                 errors.append("%s: %s text of %r has %s, Korean has %s" %
                               (e.where, lang, e.key, " ".join(specifiers(text)) or "none",
                                " ".join(ko) or "none"))
+    return errors
+
+
+def check_shadowing(entries):
+    """The game's lookup takes the first entry whose key or Korean text matches; an earlier
+    entry whose Korean text is a later entry's key hides that entry."""
+    errors = []
+    first = {}
+    for e in entries.values():
+        for text in (decode_cell(e.key), decode_cell(e.texts[0])):
+            first.setdefault(text, e)
+    for e in entries.values():
+        hit = first[decode_cell(e.key)]
+        if hit is not e and hit.texts != e.texts:
+            errors.append("%s: key %r is hidden by %s, whose Korean text is the same; give one "
+                          "of them another Korean text" % (e.where, e.key, hit.where))
     return errors
 
 
@@ -270,8 +289,9 @@ def _ignored_file(rel, files):
 
 
 def code_keys(root=ROOT, ignore_files=()):
-    """Keys used by code: literal arguments of the lookups, and every literal with Hangul
-    (the code's texts are Korean source texts that reach the lookup through helpers)."""
+    """Keys used by code: literal arguments of the lookups and of the popup and toast helpers,
+    and every literal with Hangul (the code's texts are Korean source texts that reach the
+    lookup through helpers)."""
     found = {}
     for d in CODE_DIRS:
         base = os.path.join(root, d)
@@ -288,8 +308,10 @@ def code_keys(root=ROOT, ignore_files=()):
                 looked_up = set()
                 for k, tok in enumerate(tokens):
                     # Every literal of a lookup's first argument ("a" or cond ? "a" : "b").
-                    if tok[0] == "id" and tok[1] in LOOKUP_CALLS and k + 1 < len(tokens) \
+                    # ... and every literal argument of the popup and toast helpers.
+                    if tok[0] == "id" and tok[1] in LOOKUP_CALLS + TEXT_CALLS and k + 1 < len(tokens) \
                             and tokens[k + 1][:2] == ("p", "("):
+                        first_only = tok[1] in LOOKUP_CALLS
                         depth = 0
                         for m in range(k + 1, len(tokens)):
                             kind, value = tokens[m][:2]
@@ -299,9 +321,9 @@ def code_keys(root=ROOT, ignore_files=()):
                                 depth -= 1
                                 if depth == 0:
                                     break
-                            elif kind == "p" and value == "," and depth == 1:
+                            elif kind == "p" and value == "," and depth == 1 and first_only:
                                 break
-                            elif kind == "str":
+                            elif kind == "str" and (first_only or depth == 1):
                                 looked_up.add(m)
                 for k, tok in enumerate(tokens):
                     if tok[0] != "str":
@@ -387,19 +409,19 @@ def layout_keys(root=ROOT, ignore_files=()):
 
 
 def used_keys(root=ROOT):
-    """Every key in use: {key: first place of use}, plus errors met while reading."""
+    """Every key in use: {key: first place of use}, plus errors met while reading. The
+    never-shown list applies to code and layouts; a table's text column is always text."""
     not_text, ignore_files = read_not_text()
-    used = {}
-    for part in (code_keys(root, ignore_files), table_keys(root)):
-        for k, v in part.items():
-            used.setdefault(k, v)
     layouts, errors = layout_keys(root, ignore_files)
-    for k, v in layouts.items():
+    used = {}
+    for part in (code_keys(root, ignore_files), layouts):
+        for k, v in part.items():
+            if k not in not_text:
+                used.setdefault(k, v)
+    for k, v in table_keys(root).items():
         used.setdefault(k, v)
     for k in read_lines(BUILT_KEYS):
         used.setdefault(k, "tools/text/built_keys.txt")
-    for k in not_text:
-        used.pop(k, None)
     return used, errors
 
 

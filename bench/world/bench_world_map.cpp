@@ -1,0 +1,130 @@
+// One world map frame at 1138 x 640 on the software renderer, zoomed out (0.34) and in (2.5),
+// with every port of the world, 30 of the player's ships and 10 rivals at sea. Reports the
+// 99th percentile frame time against the 33 ms budget, the draw calls, the culled quads and
+// the pixels drawn.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "economy/currency.h"
+#include "economy/new_game.h"
+#include "economy/play_record.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/layout_document.h"
+#include "engine/sprite_frame.h"
+#include "engine/testing.h"
+#include "fleet/game_tick.h"
+#include "fleet/ship.h"
+#include "fleet/voyage.h"
+#include "foundation/helpers.h"
+#include "foundation/local_text.h"
+#include "screens/all_screens.h"
+#include "screens/common/game_loop.h"
+#include "screens/common/screen_metrics.h"
+#include "screens/world/world_scene.h"
+#include "world/my_port.h"
+#include "world/port_db.h"
+#include "world/sail_path.h"
+#include "world/world_port.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPlayerShips = 30;
+constexpr int kRivals = 10;
+constexpr int kStartPort = 125;
+
+GameWorldScene* g_map = nullptr;
+
+// Builds the game once: a new game, 30 ships each sent along a route from an owned port, 10
+// rival voyages, and the world map on screen.
+bool SetUp() {
+  if (g_map) return true;
+  const char* assets = std::getenv("HV_ASSETS");
+  if (!assets) return false;
+  std::string dir = (fs::temp_directory_path() / "hv-bench-world-XXXXXX").string();
+  if (!::mkdtemp(dir.data())) return false;
+  engine::FileUtils::instance().setSearchPaths({assets});
+  engine::FileUtils::instance().setWritablePath(dir);
+  engine::purgeLayoutDocumentCache();
+  if (!engine::testing::startHeadless(1138, 640)) return false;
+  M_InitDesignResolutionSize();
+  for (const char* sheet : {"textures/numbers.plist", "textures/ui.plist", "textures/icons.plist",
+                            "textures/worldmapUI.plist", "textures/seaobject.plist",
+                            "textures/ships_top.plist"})
+    engine::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
+  SetLocalLanguage(LANG_ENGLISH);
+  BindFleetHooks();
+  LoadGameDataAll();
+  LoadStartPortData();
+  if (!LoadSailPathsFromResByIndex(0, 100000)) return false;
+  LoadEdit();
+  StartGame(1, kStartPort);
+  RegisterWorldScreens();
+  SetShipSlotCount(kPlayerShips + 2);
+  const int32_t now = M_GetCurrentTimeSec();
+  int sent = 0;
+  for (int i = 0; sent < kPlayerShips && i < 400; ++i) {
+    const _MYPORT* from = GetMyPortByIndex(i % GetMyPortCount());
+    const clSailPath* path = GetSailPathByIndex(from->id, (i / GetMyPortCount()) % std::max(1, GetSailPathCount(from->id)));
+    if (!path) continue;
+    _SHIPDATA* ship = AddMyShip(100, from->id);
+    if (!ship) break;
+    if (DepartMyShip(ship->uid, from->id, {path->to}, 0, 0, path->miles)) ++sent;
+  }
+  int rivals = 0;
+  for (int i = 0; rivals < kRivals && i < GetPortDataCount(); ++i) {
+    const _PORTDB* db = GetPortDataByIndex(i * 7 % GetPortDataCount());
+    if (!db || GetSailPathCount(db->id) == 0) continue;
+    const clSailPath* path = GetSailPathByIndex(db->id, 0);
+    std::vector<int32_t> route = {path->to};
+    if (SetSailingShipData(kVoyageKindRival, GetShipDataByIndex((rivals * 3) % GetShipDataCount())->shipId,
+                           db->id, path->to, route, now))
+      ++rivals;
+  }
+  engine::testing::advanceClockMs(60 * 1000);
+  engine::Director::instance().runWithScene(GameWorldScene::scene(kStartPort));
+  engine::testing::stepFrames(2);
+  g_map = GameWorldScene::sharedScene();
+  return g_map != nullptr;
+}
+
+void BM_WorldMapFrame(benchmark::State& state) {
+  if (!SetUp()) return state.SkipWithError("set-up failed (HV_ASSETS, display or world files)");
+  const float zoom = float(state.range(0)) / 100.0f;
+  g_map->setZoomAt(zoom, engine::Vec2(scrCx, scrCy));
+  g_map->setMapCenter(engine::Vec2(1400, 1600));  // the North Atlantic, busy on both sides
+  engine::testing::stepFrames(2);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    engine::Director::instance().stepFrame(engine::testing::kFrameDt);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  const engine::FrameStats& st = engine::Director::instance().frameStats();
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+  state.counters["budget_share"] = state.counters["p99_ms"] / 33.3;
+  state.counters["draw_calls"] = st.drawCalls;
+  state.counters["culled"] = st.culled;
+  state.counters["nodes"] = st.nodesVisited;
+  state.counters["pixels_M"] = st.pixels / 1e6;
+  state.counters["markers"] = double(g_map->shipMarkers().size());
+  state.counters["player_voyages"] = GetSailingShipCount(kVoyageKindPlayer);
+  state.counters["rival_voyages"] = GetSailingShipCount(kVoyageKindRival);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WorldMapFrame)->Arg(34)->Arg(250)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_MAIN();

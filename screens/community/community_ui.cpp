@@ -1,0 +1,119 @@
+#include "screens/community/community_ui.h"
+
+#include <algorithm>
+
+#include "engine/clipping_node.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/layout_anim.h"
+#include "engine/layout_reader.h"
+#include "engine/scroll_view.h"
+#include "engine/sprite.h"
+#include "engine/sprite_frame.h"
+#include "screens/common/game_scene.h"
+
+namespace community {
+
+bool SetLabel(engine::Node* root, const std::string& path, const std::string& text) {
+  auto* label = dynamic_cast<engine::LabelProtocol*>(engine::findLayoutNode(root, path));
+  if (!label) return false;
+  label->setString(text);
+  return true;
+}
+
+void SetVisible(engine::Node* root, const std::string& path, bool visible) {
+  if (engine::Node* n = engine::findLayoutNode(root, path)) n->setVisible(visible);
+}
+
+bool IsVisible(engine::Node* root, const std::string& path) {
+  engine::Node* n = engine::findLayoutNode(root, path);
+  return n && n->isVisible();
+}
+
+bool IsFrameCached(const std::string& frame) {
+  return !frame.empty() && engine::SpriteFrameCache::instance().getSpriteFrameByName(frame) != nullptr;
+}
+
+bool SetFrame(engine::Node* root, const std::string& path, const std::string& frame) {
+  auto* sprite = engine::findLayoutNode<engine::Sprite>(root, path);
+  if (!sprite || !IsFrameCached(frame)) return false;
+  sprite->setSpriteFrame(frame);
+  return true;
+}
+
+std::string FillText(const std::string& text, const std::vector<std::string>& values) {
+  std::string out;
+  size_t from = 0;
+  size_t next = 0;
+  while (true) {
+    const size_t at = text.find("%s", from);
+    if (at == std::string::npos || next >= values.size()) break;
+    out.append(text, from, at - from);
+    out += values[next++];
+    from = at + 2;
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+engine::RefPtr<engine::EventListenerTouchOneByOne> ListenToList(GameScene* screen,
+                                                                engine::ScrollView* view) {
+  if (!screen || !view || !view->getContainer()) return nullptr;
+  auto l = engine::EventListenerTouchOneByOne::create();
+  l->setSwallowTouches(false);
+  l->onTouchBegan = [screen, view](engine::Touch* t, engine::Event* e) {
+    for (engine::Node* n = view; n; n = n->getParent())
+      if (!n->isVisible()) return false;
+    if (!screen->isTouchEnabled()) return false;
+    const engine::Vec2 p = view->convertToNodeSpace(t->getLocation());
+    if (!engine::Rect(engine::Vec2(), view->getViewSize()).containsPoint(p)) return false;
+    screen->onTouchesBegan({t}, e);
+    return true;
+  };
+  l->onTouchMoved = [screen](engine::Touch* t, engine::Event* e) {
+    if (screen->isTouchEnabled()) screen->onTouchesMoved({t}, e);
+  };
+  l->onTouchEnded = [screen](engine::Touch* t, engine::Event* e) {
+    if (screen->isTouchEnabled()) screen->onTouchesEnded({t}, e);
+  };
+  l->onTouchCancelled = [screen](engine::Touch*, engine::Event*) {
+    screen->mutableTouchState().gesture = GESTURE_NONE;
+    screen->mutableTouchState().touchPhase = TOUCH_ENDED;
+  };
+  engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
+      l, view->getContainer());
+  return l;
+}
+
+void StopListening(engine::RefPtr<engine::EventListenerTouchOneByOne>& listener) {
+  if (listener) engine::Director::instance().getEventDispatcher().removeEventListener(listener.get());
+  listener = nullptr;
+}
+
+void EmptyList(engine::ScrollView* view) {
+  if (!view || !view->getContainer()) return;
+  for (const auto& row : view->getContainer()->getChildren())
+    if (auto* manager = engine::LayoutAnimationManager::of(row.get())) manager->setListener(nullptr);
+  view->getContainer()->removeAllChildren();
+}
+
+void AddCirclePicture(engine::Node* holder, engine::RefPtr<engine::Texture2D> picture) {
+  if (!holder || !picture) return;
+  engine::RefPtr<engine::Sprite> stencil = engine::Sprite::create("textures/mask_circle.png");
+  engine::RefPtr<engine::Sprite> face = engine::Sprite::createWithTexture(picture);
+  if (!face) return;
+  const engine::Size size = face->getContentSize();
+  if (size.width > 0 && size.height > 0) face->setScale(std::min(51 / size.width, 51 / size.height));
+  if (!stencil) {
+    face->setPosition(engine::Vec2(25.5f, 25.5f));
+    holder->addChild(face);
+    return;
+  }
+  engine::RefPtr<engine::ClippingNode> clip = engine::ClippingNode::create(stencil);
+  clip->setAlphaThreshold(0.5f);
+  clip->setPosition(engine::Vec2(25.5f, 25.5f));
+  clip->addChild(face);
+  holder->addChild(clip);
+}
+
+}  // namespace community

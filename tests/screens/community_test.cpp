@@ -1,0 +1,517 @@
+// The online screens headless: the community panel (pages, badges, shop, options and the
+// language switch), the exit and notice screens and the talk board, all with the server
+// stopped, which is how most players' games run much of the time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "economy/currency.h"
+#include "economy/item.h"
+#include "economy/play_record.h"
+#include "engine/control_button.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/scene.h"
+#include "engine/scroll_view.h"
+#include "engine/testing.h"
+#include "foundation/data_file.h"
+#include "foundation/helpers.h"
+#include "foundation/host_bridge.h"
+#include "foundation/local_text.h"
+#include "foundation/sound.h"
+#include "online/online_settings.h"
+#include "online/quor_network.h"
+#include "online/server_content.h"
+#include "screens/common/game_hooks.h"
+#include "screens/common/screen_registry.h"
+#include "screens/community/community_hooks.h"
+#include "screens/community/community_scene.h"
+#include "screens/community/notice_scene.h"
+#include "screens/community/talk_list_scene.h"
+#include "tests/screens/company_fixture.h"
+
+namespace {
+
+namespace harness = engine::testing;
+
+class Community : public CompanyFixture {
+ protected:
+  void SetUp() override {
+    CompanyFixture::SetUp();
+    ResetOnlineSettings();
+    SetOnlineOffline(true);
+    QuorNetwork::share()->init();
+    InitServerContent();
+    ResetCommunityHooks();
+    RegisterCommunityScreens();
+    SetLocalLanguage(LANG_KOREAN);
+  }
+  void TearDown() override {
+    ResetCommunityHooks();
+    QuorNetwork::share()->init();
+    InitServerContent();
+    SetLocalLanguage(LANG_KOREAN);
+    CompanyFixture::TearDown();
+  }
+
+  // A plain screen below, holding one label with a text key, then the panel pushed over it.
+  GameCommunityScene* pushPanel(int arg) {
+    engine::RefPtr<engine::Scene> base = engine::Scene::create();
+    below_ = engine::Label::create(GetLocalString("설정"), "", 20);
+    base->addChild(below_);
+    engine::Director::instance().runWithScene(base);
+    harness::stepFrames(1);
+    EXPECT_TRUE(PushScreen("GameCommunityScene", arg));
+    harness::stepFrames(2);
+    return GameCommunityScene::sharedScene();
+  }
+
+  static void addMail(int no, int item) {
+    _MAILDATA m;
+    m.mailNo = no;
+    m.senderID = "u" + std::to_string(no);
+    m.senderName = "Sender";
+    m.message = "hello";
+    m.itemID = item;
+    m.itemCount = 1;
+    QuorNetwork::share()->addMail(m);
+  }
+
+  engine::RefPtr<engine::Label> below_;
+};
+
+TEST_F(Community, OpensOnStatusByDefaultOnOptionsWithTenAndShopAsPopup) {
+  struct Case {
+    int arg;
+    int tab;
+    bool popup;
+    const char* state;
+  } cases[] = {{0, kTabStatus, false, "default"},
+               {kTabOption, kTabOption, false, "option"},
+               {kCommunityShopGold, kTabGold, true, "bank popup"},
+               {kCommunityShopToken, kTabTime, true, "timeshop popup"}};
+  for (const Case& c : cases) {
+    GameCommunityScene* s = pushPanel(c.arg);
+    ASSERT_NE(s, nullptr) << c.arg;
+    EXPECT_EQ(s->currentTab(), c.tab) << c.arg;
+    EXPECT_EQ(s->isPopupMode(), c.popup) << c.arg;
+    EXPECT_EQ(s->getStateName(), c.state) << c.arg;
+    EXPECT_TRUE(visible(s, "0/" + std::to_string(c.tab))) << c.arg;
+    EXPECT_FALSE(visible(s, c.tab == kTabStatus ? "0/10" : "0/5")) << c.arg;
+    EXPECT_TRUE(visible(s, "0/100/" + std::to_string(c.tab) + "/1")) << "highlight of the current tab";
+  }
+}
+
+TEST_F(Community, TabButtonsSwitchPagesAndASecondShopEntryOnlySwitches) {
+  GameCommunityScene* s = pushPanel(0);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(harness::tapNode(engine::findLayoutNode(s, "0/100/4/0")));
+  EXPECT_EQ(s->currentTab(), kTabNews);
+  harness::stepFrames(1);
+  EXPECT_TRUE(visible(s, "0/4"));
+  EXPECT_EQ(engine::findLayoutNode(s, "0/5")->getPositionY(), 10000) << "hidden pages leave the touch area";
+  EXPECT_TRUE(GameCommunityScene::openShopStar(s->getParent()));
+  EXPECT_EQ(GameCommunityScene::sharedScene(), s);
+  EXPECT_EQ(s->currentTab(), kTabStar);
+}
+
+TEST_F(Community, LanguageSwitchReplacesPanelAndTranslatesTheScreenBelow) {
+  GameCommunityScene* s = pushPanel(kTabOption);
+  ASSERT_NE(s, nullptr);
+  engine::Node* scene = s->getParent();
+  EXPECT_EQ(below_->getString(), "설정");
+  ASSERT_TRUE(harness::tapButton("press_OptionLang"));
+  EXPECT_EQ(s->getStateName(), "select language");
+  harness::stepFrames(1);
+  engine::Node* english = engine::findLayoutNode(s, "0/10/2/0");
+  ASSERT_NE(english, nullptr);
+  ASSERT_TRUE(harness::tapNode(english));
+  harness::stepFrames(2);
+
+  EXPECT_EQ(GetLocalLanguage(), LANG_ENGLISH);
+  GameCommunityScene* fresh = GameCommunityScene::sharedScene();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, s) << "the panel is replaced by a new one";
+  EXPECT_EQ(fresh->getParent(), scene);
+  EXPECT_EQ(scene->getChildrenCount(), 1u);
+  EXPECT_EQ(fresh->currentTab(), kTabOption);
+  EXPECT_EQ(label(fresh, "0/100/10/2"), "Settings");
+  ExpectNoKoreanLabels("community options in English");
+
+  SetLocalLanguage(LANG_KOREAN);
+  LoadLocalLanguage();
+  EXPECT_EQ(GetLocalLanguage(), LANG_ENGLISH) << "the choice is stored";
+
+  ASSERT_TRUE(harness::tapButton("press_Back"));
+  harness::stepFrames(2);
+  EXPECT_EQ(below_->getString(), "Settings") << "the screen below speaks the new language";
+}
+
+TEST_F(Community, RetranslateLeavesUnknownTextsAlone) {
+  engine::RefPtr<engine::Node> root = engine::Node::create();
+  engine::RefPtr<engine::Label> known = engine::Label::create("Settings", "", 20);
+  engine::RefPtr<engine::Label> typed = engine::Label::create("12,345", "", 20);
+  root->addChild(known);
+  root->addChild(typed);
+  SetLocalLanguage(LANG_GERMAN);
+  RetranslateLabels(root.get(), LANG_ENGLISH);
+  EXPECT_EQ(known->getString(), "Einstellungen");
+  EXPECT_EQ(typed->getString(), "12,345");
+}
+
+TEST_F(Community, LanguageButtonsFollowTheNineLanguageOrder) {
+  const int expected[] = {LANG_ENGLISH, LANG_KOREAN,  LANG_GERMAN,  LANG_FRENCH,  LANG_PORTUGUESE,
+                          LANG_SPANISH, LANG_RUSSIAN, LANG_CHINESE, LANG_JAPANESE};
+  for (int tag = 0; tag < 9; ++tag) EXPECT_EQ(CommunityLanguageOfButton(tag), expected[tag]) << tag;
+  EXPECT_EQ(CommunityLanguageOfButton(9), -1);
+  EXPECT_EQ(CommunityLanguageOfButton(-1), -1);
+}
+
+TEST_F(Community, OptionTogglesAreSavedAndLoadedBack) {
+  M_SetBGMVolume(1);
+  M_MuteSound(false);
+  M_Push_On();
+  GameCommunityScene* s = pushPanel(kTabOption);
+  ASSERT_NE(s, nullptr);
+  harness::stepFrames(1);
+  EXPECT_TRUE(visible(s, "0/10/0/0/1"));
+  ASSERT_TRUE(harness::tapNode(engine::findLayoutNode(s, "0/10/0/0/1")));
+  ASSERT_TRUE(harness::tapNode(engine::findLayoutNode(s, "0/10/0/1/1")));
+  ASSERT_TRUE(harness::tapNode(engine::findLayoutNode(s, "0/10/0/2/1")));
+  harness::stepFrames(1);
+  EXPECT_EQ(M_GetBGMVolume(), 0);
+  EXPECT_TRUE(M_IsMuteSound());
+  EXPECT_FALSE(M_Push_IsOn());
+  EXPECT_FALSE(visible(s, "0/10/0/0/1"));
+  EXPECT_TRUE(visible(s, "0/10/0/0/0"));
+
+  rapidjson::Document doc;
+  ASSERT_TRUE(M_LoadJsonFile(kOptionFile, doc));
+  EXPECT_EQ(doc["mvol"].GetInt(), 0);
+  EXPECT_EQ(doc["svol"].GetInt(), 1);
+  EXPECT_EQ(doc["noti"].GetInt(), 0);
+
+  M_SetBGMVolume(1);
+  M_MuteSound(false);
+  M_Push_On();
+  GameCommunityScene::loadOption();
+  EXPECT_EQ(M_GetBGMVolume(), 0);
+  EXPECT_TRUE(M_IsMuteSound());
+  EXPECT_FALSE(M_Push_IsOn());
+  M_MuteSound(false);
+  M_Push_On();
+}
+
+TEST_F(Community, DamagedOptionsFileChangesNothing) {
+  M_SetBGMVolume(1);
+  M_MuteSound(false);
+  rapidjson::Document wrong;
+  wrong.SetArray();
+  ASSERT_TRUE(M_SaveJsonFile(kOptionFile, wrong));
+  GameCommunityScene::loadOption();
+  EXPECT_EQ(M_GetBGMVolume(), 1);
+  EXPECT_FALSE(M_IsMuteSound());
+  EXPECT_EQ(GameCommunityScene::_musicVolume, 1);
+}
+
+TEST_F(Community, PostBoxBadgeShowsBangForOneMailAndTheCountForMore) {
+  GameCommunityScene* s = pushPanel(0);
+  ASSERT_NE(s, nullptr);
+  addMail(1, 0);
+  harness::stepFrames(1);
+  EXPECT_TRUE(visible(s, "0/100/0/100"));
+  EXPECT_EQ(label(s, "0/100/0/100/2"), "!");
+  addMail(2, 0);
+  addMail(3, 0);
+  harness::stepFrames(1);
+  EXPECT_EQ(label(s, "0/100/0/100/2"), "3");
+  EXPECT_FALSE(visible(s, "0/100/6/100")) << "no badge where nothing waits";
+  EXPECT_TRUE(GameCommunityScene::isNotice());
+}
+
+TEST_F(Community, GoldShopMarksOnFirstPressBuysOnSecondAndATapBesideClears) {
+  LoadItemData();
+  const _ITEMDATA* bag = GetItemData(12);
+  ASSERT_NE(bag, nullptr);
+  SetCristal(bag->values[8] + 7);
+  const int gold = GetGold();
+  GameCommunityScene* s = pushPanel(kTabGold);
+  ASSERT_NE(s, nullptr);
+  engine::Node* button = engine::findLayoutNode(s, "0/6/12/0");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(harness::tapNode(button));
+  EXPECT_EQ(s->selectedItem(), 12);
+  EXPECT_TRUE(visible(s, "0/6/12/11"));
+  EXPECT_EQ(GetGold(), gold) << "the first press only marks";
+  harness::tap(engine::Vec2(300, 120));
+  EXPECT_EQ(s->selectedItem(), -1) << "a tap beside the items clears the mark";
+
+  ASSERT_TRUE(harness::tapNode(button));
+  ASSERT_TRUE(harness::tapNode(button));
+  EXPECT_EQ(GetCristal(), 7);
+  EXPECT_EQ(GetGold(), gold + bag->values[6]);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_TRUE(saves[0]);
+  EXPECT_NE(popup(""), nullptr);
+
+  saves.clear();
+  ASSERT_TRUE(harness::tapNode(button));
+  ASSERT_TRUE(harness::tapNode(button));
+  EXPECT_EQ(GetCristal(), 7) << "too few stars take nothing";
+  EXPECT_EQ(GetGold(), gold + bag->values[6]);
+  EXPECT_EQ(s->currentTab(), kTabStar);
+  EXPECT_TRUE(saves.empty());
+}
+
+TEST_F(Community, TokenShopBuysPassTokensAndFreeVideoWaitsWhenNoneIsReady) {
+  SetCristal(100);
+  const int tokens = GetPassToken();
+  GameCommunityScene* s = pushPanel(kTabTime);
+  ASSERT_NE(s, nullptr);
+  s->pressTimeItem(21);
+  s->pressTimeItem(21);
+  const _ITEMDATA* box = GetItemData(21);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(GetPassToken(), tokens + box->values[6]);
+  EXPECT_EQ(GetCristal(), 100 - box->values[8]);
+
+  bool shown = false;
+  GetCommunityHooks().showVideo = [&shown](int) { shown = true; };
+  s->pressTimeItem(29);
+  EXPECT_FALSE(shown) << "no video is ready offline";
+
+  bool ready = true, rewarded = false;
+  GetCommunityHooks().isVideoReady = [&ready] { return ready; };
+  GetCommunityHooks().isRewardSuccess = [&rewarded] { return rewarded; };
+  GetCommunityHooks().setRewardSuccess = [&rewarded](bool v) { rewarded = v; };
+  rm.freeRewardSec = 0;
+  harness::stepFrames(1);
+  EXPECT_TRUE(s->isFreeVideoReady());
+  s->pressTimeItem(29);
+  EXPECT_TRUE(shown);
+  const int before = GetPassToken();
+  rewarded = true;
+  harness::stepFrames(1);
+  EXPECT_FALSE(s->isFreeVideoReady());
+  EXPECT_GE(rm.freeRewardSec, M_GetCurrentTimeSec() + 899);
+  EXPECT_GT(GetPassToken(), before) << "the free video pays a gift of pass tokens";
+}
+
+TEST(CommunityGraph, TopValueRoundsUpToTheNextLeadingDigit) {
+  struct Case {
+    int value, top;
+  } cases[] = {{123, 200}, {95, 100}, {3456, 4000}, {9000, 10000}, {7, 8}, {0, 0}, {-5, -5},
+               {2000000000, 2147483647}};
+  for (const Case& c : cases) EXPECT_EQ(CommunityGraphTop(c.value), c.top) << c.value;
+}
+
+TEST_F(Community, OfflinePagesShowTheirEmptyState) {
+  GameCommunityScene* s = pushPanel(kCommunityPostBox);
+  ASSERT_NE(s, nullptr);
+  harness::stepFrames(3);
+  EXPECT_EQ(s->currentTab(), kTabPostBox);
+  EXPECT_TRUE(visible(s, "0/0/300")) << "the empty post box says so";
+  EXPECT_EQ(s->mailRowsBuilt(), 0);
+  s->setTab(kTabFriends);
+  harness::stepFrames(1);
+  EXPECT_TRUE(visible(s, "0/1/200")) << "the sign-in hint";
+  s->setTab(kTabTalk);
+  harness::stepFrames(1);
+  EXPECT_EQ(label(s, "0/2/101"), M_GetTimeString(30));
+  ASSERT_NE(s->talkBox(), nullptr);
+  s->setTab(kTabCoupon);
+  harness::stepFrames(1);
+  EXPECT_TRUE(visible(s, "0/3/2"));
+  EXPECT_FALSE(visible(s, "0/3/100")) << "no arrows without coupons";
+}
+
+TEST_F(Community, PostBoxRowsAndCollectingAGift) {
+  GameCommunityScene* s = pushPanel(kCommunityPostBox);
+  ASSERT_NE(s, nullptr);
+  addMail(7, 202);
+  addMail(8, 0);
+  addMail(9, 0);
+  stepUntil([s] { return s->mailRowsBuilt() == 3; }, 10);
+  engine::ScrollView* view = s->listOf(kTabPostBox);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->getContainerSize().height, 495) << "3 x 110 + 165";
+  engine::Node* row = view->getContainer()->getChildByTag(7);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(visible(row, "0/10")) << "the gift mark";
+  const int gold = GetGold();
+  ASSERT_TRUE(harness::tapNode(row));
+  EXPECT_EQ(QuorNetwork::share()->getMail(7), nullptr) << "the collected mail is gone";
+  EXPECT_GT(GetGold(), gold);
+  engine::Node* plain = view->getContainer()->getChildByTag(8);
+  if (plain) harness::tapNode(plain);
+  EXPECT_NE(QuorNetwork::share()->getMail(8), nullptr) << "a mail without an item stays";
+}
+
+TEST_F(Community, TalkPageBuildsRowsAndMarksTheOwnAndTheOperatorsEntries) {
+  GameCommunityScene* s = pushPanel(kTabTalk);
+  ASSERT_NE(s, nullptr);
+  QuorNetwork* net = QuorNetwork::share();
+  net->setUniqID("me-1");
+  for (int i = 0; i < 3; ++i) {
+    _TALKDATA t;
+    t.userID = i == 1 ? "me-1" : "other";
+    t.userName = "Name" + std::to_string(i);
+    t.content = "line " + std::to_string(i);
+    t.talkType = i == 1 ? 10 : 30;
+    net->talkList.push_back(t);
+  }
+  stepUntil([s] { return s->talkRowsBuilt() == 3; }, 10);
+  engine::ScrollView* view = s->listOf(kTabTalk);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->getContainerSize().height, 400);
+  engine::Node* mine = view->getContainer()->getChildByTag(1);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(label(mine, "2"), "line 1");
+  EXPECT_TRUE(visible(mine, "11")) << "an operator's entry shows its badge";
+
+  harness::typeText("hello", s->talkBox());
+  EXPECT_EQ(s->talkText(), "hello");
+  s->pressTalkSend();
+  EXPECT_EQ(net->talkPostWait, 15);
+  EXPECT_TRUE(s->talkText().empty());
+  s->pressTalkSend();
+  EXPECT_EQ(net->talkPostWait, 15) << "nothing is posted during the wait";
+}
+
+TEST_F(Community, TypingInTheCouponBoxFillsTheCouponText) {
+  GameCommunityScene* s = pushPanel(kTabCoupon);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->couponBox(), nullptr);
+  harness::typeText("ABCD-1234", s->couponBox());
+  EXPECT_EQ(s->couponText(), "ABCD-1234");
+  EXPECT_TRUE(s->talkText().empty());
+}
+
+// ---- exit screen ----
+
+TEST_F(Community, ExitScreenBackReturnsAndExitEndsTheGame) {
+  engine::RefPtr<engine::Scene> base = engine::Scene::create();
+  engine::Director::instance().runWithScene(base);
+  harness::stepFrames(1);
+  ASSERT_TRUE(PushScreen("GameExitAdScene", 0));
+  harness::stepFrames(2);
+  EXPECT_NE(engine::Director::instance().getRunningScene(), base.get());
+  auto* exit = dynamic_cast<GameExitAdScene*>(
+      engine::Director::instance().getRunningScene()->getChildByTag(kNoticeOverlayTag));
+  ASSERT_NE(exit, nullptr);
+  EXPECT_FALSE(visible(exit, "0/0/10/100"));
+  EXPECT_FALSE(visible(exit, "0/0/10/102"));
+  int ended = 0;
+  GameExitAdScene::exitHandler() = [&ended] { ++ended; };
+  ASSERT_TRUE(harness::tapButton("press_Exit"));
+  EXPECT_EQ(ended, 1);
+  harness::pressBack();
+  harness::stepFrames(1);
+  EXPECT_EQ(engine::Director::instance().getRunningScene(), base.get()) << "Back keeps playing";
+  GameExitAdScene::exitHandler() = [] { engine::Director::instance().end(); };
+}
+
+TEST_F(Community, ExitScreenPageMarkers) {
+  for (int no = 1; no <= 3; ++no) M_Ad_Add(no, 20, "", "", "");
+  engine::RefPtr<GameExitAdScene> exit = GameExitAdScene::scene();
+  ASSERT_NE(exit, nullptr);
+  engine::RefPtr<engine::Scene> base = engine::Scene::create();
+  base->addChild(exit, 99, kNoticeOverlayTag);
+  engine::Director::instance().runWithScene(base);
+  harness::stepFrames(2);
+  EXPECT_FALSE(visible(exit.get(), "0/0/10/100"));
+  EXPECT_TRUE(visible(exit.get(), "0/0/10/102"));
+  exit->press_Prev();
+  harness::stepFrames(1);
+  EXPECT_EQ(exit->page(), 2) << "back from the first wraps to the last";
+  EXPECT_TRUE(visible(exit.get(), "0/0/10/100"));
+  EXPECT_FALSE(visible(exit.get(), "0/0/10/102"));
+  EXPECT_EQ(label(exit.get(), "0/0/5"), "3/3");
+  exit->press_Next();
+  EXPECT_EQ(exit->page(), 0);
+  ASSERT_TRUE(harness::tapButton("press_Back"));
+  EXPECT_EQ(exit->getParent(), nullptr);
+}
+
+// ---- notices ----
+
+TEST_F(Community, NoticesPageAndCloseAfterTheLastOne) {
+  M_Notice_Add(11, 0, "first", "", "");
+  M_Notice_Add(12, 0, "second", "", "https://example.invalid/");
+  M_Notice_Add(13, 0, "third", "", "");
+  ASSERT_TRUE(GetGameHooks().noticeCount);
+  EXPECT_EQ(GetGameHooks().noticeCount(), 3);
+  engine::RefPtr<engine::Node> node = GetGameHooks().noticeOverlay();
+  auto* notice = dynamic_cast<GameNoticeScene*>(node.get());
+  ASSERT_NE(notice, nullptr);
+  engine::RefPtr<engine::Scene> base = engine::Scene::create();
+  base->addChild(node, 99, kNoticeOverlayTag);
+  engine::Director::instance().runWithScene(base);
+  harness::stepFrames(2);
+  EXPECT_EQ(label(notice, "0/0/0"), "first");
+  EXPECT_EQ(label(notice, "0/0/10/20"), "1/3");
+  EXPECT_FALSE(visible(notice, "0/0/10/100"));
+
+  notice->press_Next();
+  harness::stepFrames(1);
+  EXPECT_EQ(notice->index(), 2) << "back from the first shows the last";
+  EXPECT_EQ(label(notice, "0/0/0"), "third");
+
+  notice->press_Check();
+  notice->press_Check();
+  EXPECT_FALSE(notice->isChecked(2)) << "a second press clears the mark";
+  notice->press_Check();
+  EXPECT_TRUE(notice->isChecked(2));
+  notice->press_Next();
+  harness::stepFrames(1);
+  EXPECT_EQ(notice->link(), "https://example.invalid/");
+  notice->press_Prev();
+  notice->press_Prev();
+  EXPECT_EQ(notice->index(), 2);
+  EXPECT_EQ(node->getParent(), nullptr) << "paging past the last closes the notices";
+  EXPECT_EQ(QuorNetwork::share()->getState("notice/setLog"), 1) << "the checked notice is reported";
+}
+
+// ---- talk overlay ----
+
+TEST_F(Community, TalkOverlayContentHeightAndPostWait) {
+  engine::RefPtr<engine::Scene> base = engine::Scene::create();
+  engine::Director::instance().runWithScene(base);
+  harness::stepFrames(1);
+  ASSERT_TRUE(PushScreen("GameTalkListScene", 0));
+  harness::stepFrames(12);
+  engine::Node* running = engine::Director::instance().getRunningScene();
+  GameTalkListScene* talk = nullptr;
+  for (const auto& c : running->getChildren())
+    if (auto* t = dynamic_cast<GameTalkListScene*>(c.get())) talk = t;
+  ASSERT_NE(talk, nullptr);
+  EXPECT_EQ(talk->getStateName(), "loading");
+  QuorNetwork* net = QuorNetwork::share();
+  for (int i = 0; i < 15; ++i) {
+    _TALKDATA t;
+    t.userName = "n";
+    t.content = "c";
+    net->talkList.push_back(t);
+  }
+  stepUntil([talk] { return talk->talkRowsBuilt() == 15; }, 30);
+  ASSERT_NE(talk->listView(), nullptr);
+  EXPECT_EQ(talk->listView()->getContainerSize().height, 1400) << "15 x 90 + 50";
+  EXPECT_EQ(talk->getStateName(), "wait");
+
+  harness::typeText("hi there", talk->talkBox());
+  talk->pressTalkSend();
+  EXPECT_EQ(net->talkPostWait, 15);
+  harness::stepFrames(1);
+  EXPECT_TRUE(visible(talk, "0/1/11"));
+  EXPECT_EQ(label(talk, "0/1/11/0"), "15");
+  EXPECT_FALSE(visible(talk, "0/1/12"));
+  EXPECT_FALSE(visible(talk, "0/1/20"));
+  talk->timerSec(1);
+  EXPECT_EQ(net->talkPostWait, 14) << "the wait counts down outside loading";
+  EXPECT_EQ(talk->talkCountdown(), 30) << "the refresh countdown is held";
+}
+
+}  // namespace
