@@ -29,8 +29,8 @@ TEST(LaunchOptions, DefaultsWithoutFlags) {
   EXPECT_EQ(o.frames, -1);
   EXPECT_EQ(o.windowWidth, 960);
   EXPECT_EQ(o.windowHeight, 640);
-  EXPECT_EQ(o.restoreBackup, 2);
-  EXPECT_TRUE(o.editor);
+  EXPECT_EQ(o.restoreBackup, 0);
+  EXPECT_FALSE(o.editor);
   EXPECT_TRUE(o.assetsDir.empty());
   EXPECT_FALSE(o.offline);
   EXPECT_FALSE(o.help);
@@ -52,6 +52,8 @@ TEST(LaunchOptions, EveryFlag) {
   EXPECT_EQ(o.language, "ko");
   EXPECT_EQ(o.windowWidth, 1138);
   EXPECT_EQ(o.windowHeight, 640);
+  EXPECT_EQ(o.restoreBackup, 2);
+  EXPECT_TRUE(o.editor);
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--headless", "--help"}).help) << "help needs nothing else";
   EXPECT_EQ(parse({"--frames", "5", "--frames", "9"}).frames, 9) << "the last one counts";
