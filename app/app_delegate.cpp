@@ -5,6 +5,7 @@
 #include "economy/celebration_view.h"
 #include "economy/play_record.h"
 #include "economy/save_document.h"
+#include "editor/editor.h"
 #include "engine/audio_engine.h"
 #include "engine/director.h"
 #include "engine/http_client.h"
@@ -74,6 +75,8 @@ int LanguageForCode(const std::string& code) {
 
 void BindGameUnits(const LaunchSettings& settings) {
   RegisterAllScreens();
+  SetEditorEnabled(settings.editor);
+  RegisterEditorScreens();
   BindPlayRecordHooks();
   BindFleetHooks();
   BindSaveDocument();

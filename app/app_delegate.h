@@ -10,6 +10,7 @@ struct LaunchSettings {
   bool offline = false;   // no game server this time
   std::string server;     // the server's discovery document ("" = the built-in one)
   int language = -1;      // UI language number chosen on the command line, -1 none
+  bool editor = false;    // offer the world editor (--editor)
 };
 
 // The UI language number of a --language code ("cn" Chinese, ...); -1 for an unknown code.

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   app::LaunchSettings settings;
   settings.offline = options.offline;
   settings.server = options.server;
+  settings.editor = options.editor;
   settings.language = options.language.empty() ? -1 : app::LanguageForCode(options.language);
   app::AppDelegate delegate(settings);
   if (options.demo) {

@@ -8,4 +8,5 @@ void RegisterAllScreens() {
   RegisterShipsScreens();
   RegisterStaffScreens();
   RegisterCommunityScreens();
+  RegisterTutorialScreens();
 }

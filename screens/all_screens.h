@@ -9,3 +9,4 @@ void RegisterPortsScreens();
 void RegisterShipsScreens();
 void RegisterStaffScreens();
 void RegisterCommunityScreens();
+void RegisterTutorialScreens();

@@ -293,6 +293,9 @@ bool GameServer::start(const ServerOptions& options, std::string& error) {
   int threads = m.settings.threads;
   m.http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
   m.http.set_payload_max_length(m.settings.maxBodyBytes);
+  // A reply goes out as headers and body in two writes; with Nagle on, the body waits for the
+  // client's delayed acknowledgement of the headers, about 40 ms on every kept-alive request.
+  m.http.set_tcp_nodelay(true);
   m.http.set_keep_alive_max_count(1000);
   m.http.set_keep_alive_timeout(5);
   m.http.set_read_timeout(10, 0);

@@ -124,6 +124,16 @@ bool Pragma(sqlite3* db, const char* sql, std::string& error) {
   return false;
 }
 
+// Another connection of ours holds the write lock. SQLite's own busy timeout sleeps in steps
+// of up to 100 ms, which is what a request then waits even when the lock is free again
+// after a fraction of a millisecond; retrying every 100 us keeps writers in step with
+// each other. Gives up after about ten seconds, as the timeout did.
+int BusyRetry(void*, int count) {
+  if (count >= 100000) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(count < 10 ? 20 : 100));
+  return 1;
+}
+
 sqlite3* OpenOne(const std::string& path, std::string& error) {
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -132,7 +142,7 @@ sqlite3* OpenOne(const std::string& path, std::string& error) {
     sqlite3_close_v2(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, 10000);
+  sqlite3_busy_handler(db, BusyRetry, nullptr);
   if (!Pragma(db, "PRAGMA foreign_keys = ON", error) ||
       !Pragma(db, "PRAGMA synchronous = NORMAL", error)) {
     sqlite3_close_v2(db);

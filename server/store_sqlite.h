@@ -4,10 +4,12 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "server/migrations.h"
+#include "server/rank_cache.h"
 #include "server/store.h"
 
 namespace hvserver {
@@ -100,8 +102,18 @@ class SqliteStore final : public Store {
  private:
   SqliteStore() = default;
 
+  // The board, loaded on first use; null on a storage failure. Needs rankMutex_ held uniquely.
+  RankBoard* loadBoard(Connection& c, const BoardKey& b);
+  // Runs f on the board (null when it cannot be loaded) under the cache's lock.
+  template <class F>
+  auto withBoard(Connection& c, const BoardKey& b, F f);
+  StoreStatus writeScore(const BoardKey& b, int64_t account, int64_t points, const ScoreEntry& e, int64_t now,
+                         bool add);
+
   std::mutex mutex_;
   std::condition_variable available_;
+  std::shared_mutex rankMutex_;  // guards ranks_; score writes hold it uniquely
+  RankCache ranks_;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> idle_;
 };

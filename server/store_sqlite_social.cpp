@@ -28,35 +28,78 @@ RankRow ReadRankRow(const Stmt& s) {
 
 }  // namespace
 
+RankBoard* SqliteStore::loadBoard(Connection& c, const BoardKey& b) {
+  if (RankBoard* found = ranks_.find(b.keyword, b.season, b.country)) return found;
+  Stmt s(c,
+         "SELECT score, updated_at, account_id FROM scores "
+         "WHERE keyword = ?1 AND season = ?2 AND (?3 = '' OR country = ?3) "
+         "ORDER BY score DESC, updated_at, account_id");
+  s.bind(1, b.keyword).bind(2, b.season).bind(3, b.country);
+  std::vector<RankEntry> entries;
+  while (s.row()) entries.push_back({s.i64(0), s.i64(1), s.i64(2)});
+  if (s.rc() != SQLITE_DONE) return nullptr;
+  return ranks_.add(b.keyword, b.season, b.country, RankBoard(std::move(entries)));
+}
+
+template <class F>
+auto SqliteStore::withBoard(Connection& c, const BoardKey& b, F f) {
+  {
+    std::shared_lock read(rankMutex_);
+    if (RankBoard* found = ranks_.find(b.keyword, b.season, b.country)) return f(found);
+  }
+  std::unique_lock write(rankMutex_);
+  return f(loadBoard(c, b));
+}
+
+StoreStatus SqliteStore::writeScore(const BoardKey& b, int64_t account, int64_t points, const ScoreEntry& e,
+                                    int64_t now, bool add) {
+  Lease c(*this);
+  // The write and the cache's copy of it change together, so readers never see them disagree
+  // for longer than one write.
+  std::unique_lock write(rankMutex_);
+  if (add) {
+    Stmt s(*c,
+           "INSERT INTO scores(keyword, season, account_id, score, name, country, level, photo_url, "
+           "info, updated_at) VALUES (?, ?, ?, MIN(?, ?), ?, ?, ?, ?, ?, ?) "
+           "ON CONFLICT(keyword, season, account_id) DO UPDATE SET "
+           "updated_at = CASE WHEN excluded.score = 0 THEN updated_at ELSE excluded.updated_at END, "
+           "score = MIN(score + excluded.score, ?5), name = excluded.name, country = excluded.country, "
+           "level = excluded.level, photo_url = excluded.photo_url, info = excluded.info");
+    s.bind(1, b.keyword).bind(2, b.season).bind(3, account).bind(4, points).bind(5, kScoreCeiling);
+    s.bind(6, e.name).bind(7, e.country).bind(8, e.level).bind(9, e.photoUrl).bind(10, e.info).bind(11, now);
+    if (!s.done()) return StoreStatus::Error;
+  } else {
+    // The time moves only when the score does, so ties go to whoever got there first.
+    Stmt s(*c,
+           "INSERT INTO scores(keyword, season, account_id, score, name, country, level, photo_url, "
+           "info, updated_at) VALUES (?, ?, ?, MIN(?, ?), ?, ?, ?, ?, ?, ?) "
+           "ON CONFLICT(keyword, season, account_id) DO UPDATE SET "
+           "updated_at = CASE WHEN score = excluded.score THEN updated_at ELSE excluded.updated_at END, "
+           "score = excluded.score, name = excluded.name, country = excluded.country, "
+           "level = excluded.level, photo_url = excluded.photo_url, info = excluded.info");
+    s.bind(1, b.keyword).bind(2, b.season).bind(3, account).bind(4, points).bind(5, kScoreCeiling);
+    s.bind(6, e.name).bind(7, e.country).bind(8, e.level).bind(9, e.photoUrl).bind(10, e.info).bind(11, now);
+    if (!s.done()) return StoreStatus::Error;
+  }
+  Stmt back(*c, "SELECT score, updated_at, country FROM scores WHERE keyword = ? AND season = ? AND account_id = ?");
+  back.bind(1, b.keyword).bind(2, b.season).bind(3, account);
+  if (!back.row()) {
+    // Without the row the copy cannot follow; drop it and load it again when asked.
+    ranks_ = RankCache();
+    return StoreStatus::Error;
+  }
+  ranks_.update(b.keyword, b.season, back.text(2), RankEntry{back.i64(0), back.i64(1), account});
+  return StoreStatus::Ok;
+}
+
 StoreStatus SqliteStore::SetScore(const BoardKey& b, int64_t account, int64_t score,
                                   const ScoreEntry& e, int64_t now) {
-  Lease c(*this);
-  // The time moves only when the score does, so ties go to whoever got there first.
-  Stmt s(*c,
-         "INSERT INTO scores(keyword, season, account_id, score, name, country, level, photo_url, "
-         "info, updated_at) VALUES (?, ?, ?, MIN(?, ?), ?, ?, ?, ?, ?, ?) "
-         "ON CONFLICT(keyword, season, account_id) DO UPDATE SET "
-         "updated_at = CASE WHEN score = excluded.score THEN updated_at ELSE excluded.updated_at END, "
-         "score = excluded.score, name = excluded.name, country = excluded.country, "
-         "level = excluded.level, photo_url = excluded.photo_url, info = excluded.info");
-  s.bind(1, b.keyword).bind(2, b.season).bind(3, account).bind(4, score).bind(5, kScoreCeiling);
-  s.bind(6, e.name).bind(7, e.country).bind(8, e.level).bind(9, e.photoUrl).bind(10, e.info).bind(11, now);
-  return s.done() ? StoreStatus::Ok : StoreStatus::Error;
+  return writeScore(b, account, score, e, now, false);
 }
 
 StoreStatus SqliteStore::AddScore(const BoardKey& b, int64_t account, int64_t points,
                                   const ScoreEntry& e, int64_t now) {
-  Lease c(*this);
-  Stmt s(*c,
-         "INSERT INTO scores(keyword, season, account_id, score, name, country, level, photo_url, "
-         "info, updated_at) VALUES (?, ?, ?, MIN(?, ?), ?, ?, ?, ?, ?, ?) "
-         "ON CONFLICT(keyword, season, account_id) DO UPDATE SET "
-         "updated_at = CASE WHEN excluded.score = 0 THEN updated_at ELSE excluded.updated_at END, "
-         "score = MIN(score + excluded.score, ?5), name = excluded.name, country = excluded.country, "
-         "level = excluded.level, photo_url = excluded.photo_url, info = excluded.info");
-  s.bind(1, b.keyword).bind(2, b.season).bind(3, account).bind(4, points).bind(5, kScoreCeiling);
-  s.bind(6, e.name).bind(7, e.country).bind(8, e.level).bind(9, e.photoUrl).bind(10, e.info).bind(11, now);
-  return s.done() ? StoreStatus::Ok : StoreStatus::Error;
+  return writeScore(b, account, points, e, now, true);
 }
 
 RankRow SqliteStore::GetRank(const BoardKey& b, int64_t account) {
@@ -69,6 +112,12 @@ RankRow SqliteStore::GetRank(const BoardKey& b, int64_t account) {
   if (!s.row()) return {};
   RankRow row = ReadRankRow(s);
   int64_t updated = s.i64(7);
+  const int64_t place = withBoard(*c, b, [account](RankBoard* board) { return board ? board->place(account) : 0; });
+  if (place > 0) {
+    row.rank = place;
+    return row;
+  }
+  // No copy of the board: count the rows ahead.
   Stmt ahead(*c,
              "SELECT COUNT(*) FROM scores WHERE keyword = ?1 AND season = ?2 AND (?3 = '' OR country = ?3) "
              "AND (score > ?4 OR (score = ?4 AND (updated_at < ?5 OR (updated_at = ?5 AND account_id < ?6))))");
@@ -83,6 +132,24 @@ std::vector<RankRow> SqliteStore::ListRank(const BoardKey& b, int64_t first, int
   ClampRange(first, last);
   std::vector<RankRow> rows;
   Lease c(*this);
+  std::vector<int64_t> accounts;
+  const bool cached = withBoard(*c, b, [&](RankBoard* board) {
+    if (board) accounts = board->slice(first, last);
+    return board != nullptr;
+  });
+  if (cached) {
+    for (int64_t account : accounts) {
+      Stmt s(*c,
+             "SELECT a.uniqid, s.score, s.name, s.country, s.level, s.photo_url, s.info "
+             "FROM scores s JOIN accounts a ON a.id = s.account_id "
+             "WHERE s.keyword = ? AND s.season = ? AND s.account_id = ?");
+      s.bind(1, b.keyword).bind(2, b.season).bind(3, account);
+      if (!s.row()) continue;
+      rows.push_back(ReadRankRow(s));
+      rows.back().rank = first + int64_t(rows.size()) - 1;
+    }
+    return rows;
+  }
   Stmt s(*c,
          "SELECT a.uniqid, s.score, s.name, s.country, s.level, s.photo_url, s.info "
          "FROM scores s JOIN accounts a ON a.id = s.account_id "

@@ -12,6 +12,7 @@ namespace engine {
 class Node;
 class Scene;
 }  // namespace engine
+class GameScene;
 
 struct GameHooks {
   // Save document: Load() reads the local save (it sets sys.gameLoaded, or sys.saveDamaged
@@ -28,6 +29,12 @@ struct GameHooks {
 
   // A tutorial step is running (live notices wait for it).
   std::function<bool()> isTutorialRunning;
+  // Starts a tutorial step over a screen unless it was shown before; true when it started.
+  std::function<bool(engine::Node* screen, int step)> runTutorial;
+  // The tutorial step has been shown.
+  std::function<bool(int step)> isTutorialDone;
+  // Every screen once it has entered; entry counts the entries of that screen object from 1.
+  std::function<void(GameScene* screen, int entry)> screenEntered;
 
   // The screens the start-up hands over to. Unbound, a placeholder scene stands in.
   std::function<engine::RefPtr<engine::Scene>(int portId)> worldScene;  // GameWorldScene::scene
@@ -40,3 +47,9 @@ struct GameHooks {
 GameHooks& GetGameHooks();
 // Drops every binding (tests).
 void ResetGameHooks();
+
+// The tutorial as the screens ask for it. Without a bound tutorial no step ever starts and
+// every step counts as done, so the screens behave as for a player who knows the game.
+bool RunTutorialStep(engine::Node* screen, int step);
+bool IsTutorialStepDone(int step);
+bool IsTutorialStepRunning();

@@ -9,6 +9,7 @@
 #include "engine/label.h"
 #include "engine/scroll_view.h"
 #include "foundation/local_text.h"
+#include "screens/common/game_hooks.h"
 #include "screens/common/game_loop.h"
 #include "screens/common/online_hooks.h"
 #include "screens/common/popup.h"
@@ -101,6 +102,10 @@ void GameScene::onEnter() {
   events.addEventListenerWithSceneGraphPriority(mouseListener_, this);
 
   translateLabelAll(this);
+
+  ++entryCount_;
+  // Steps of screens that do not start their own tutorial begin here.
+  if (const auto& entered = GetGameHooks().screenEntered) entered(this, entryCount_);
 }
 
 void GameScene::onExit() {

@@ -54,6 +54,8 @@ class GameScene : public engine::Layer,
   bool isState(const std::string& name) const { return stateName_ == name; }
   const std::string& getStateName() const { return stateName_; }
   bool isMainScene() const { return isMainScene_; }
+  // How often this screen object has entered the stage (1 on its first entry).
+  int entryCount() const { return entryCount_; }
 
   // --- input ---
   void setTouchEnabled(bool enabled);
@@ -122,6 +124,7 @@ class GameScene : public engine::Layer,
   std::string stateName_;
   bool isPaused_ = false;
   bool touchEnabled_ = false;
+  int entryCount_ = 0;
 
   float scrollBarHeight_ = 0;
   float scrollBarFullHeight_ = 0;

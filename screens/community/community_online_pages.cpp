@@ -2,6 +2,7 @@
 // coupons. Lists are built one row per frame; rebuilding starts by setting a rows-built count
 // back to 0.
 #include <algorithm>
+#include <cstring>
 
 #include "economy/item.h"
 #include "economy/play_record.h"
@@ -106,8 +107,13 @@ void GameCommunityScene::touchRows(int tab, bool ended) {
     _MAILDATA* mail = net->getMail(hit->getTag());
     if (!mail || mail->itemID == 0) return;
     LoadItemData();
-    if (!GetItemData(mail->itemID)) return;
-    if (!OpenGiftBox(this, mail->itemID, mail->itemCount, nullptr, "메일 선물 받기")) return;
+    const _ITEMDATA* item = GetItemData(mail->itemID);
+    // Only what the gift box can grant is collected; the box grants before it shows its card,
+    // so a card that cannot be drawn must not leave the mail to be collected twice.
+    if (!item || (std::strcmp(item->type, "gold") != 0 && std::strcmp(item->type, "crystal") != 0 &&
+                  std::strcmp(item->type, "express") != 0))
+      return;
+    OpenGiftBox(this, mail->itemID, mail->itemCount, nullptr, "메일 선물 받기");
     mail->itemID = 0;
     net->removeMail(hit->getTag());
     emptyList(kTabPostBox);

@@ -13,6 +13,7 @@
 #include "economy/play_record.h"
 #include "economy/progression.h"
 #include "economy/resource_bar_view.h"
+#include "economy/model_hooks.h"
 #include "economy/save_document.h"
 #include "engine/control_button.h"
 #include "engine/director.h"
@@ -225,7 +226,7 @@ RefPtr<engine::Scene> GameCommunityScene::standaloneScene(int arg) {
   if (!panel) return nullptr;
   panel->standalone_ = true;
   RefPtr<engine::Scene> s = engine::Scene::create();
-  s->addChild(panel);
+  s->addChild(panel, 0, 10000);
   return s;
 }
 
@@ -363,7 +364,7 @@ void GameCommunityScene::onEnter() {
   GameScene::onEnter();
   M_Analytics_screen("Community");
   parentScreen_ = getParent();
-  UpdateResourceUI(getChildByTag(1), true);
+  community::ShowResources(getChildByTag(1), true);
   if (!setUpDone_) {
     M_AddSpriteFramesWithFile("textures/flags.plist");
     setUpStatus();
@@ -380,6 +381,8 @@ void GameCommunityScene::onEnter() {
     SetLabel(this, "0/200", version);
     if (__startCommunityTab == kTabOption) runState("option");
   }
+  mailTouches_ = community::ListenToList(this, listOf(kTabPostBox));
+  friendTouches_ = community::ListenToList(this, listOf(kTabFriends));
   popupMode_ = __isCommunityPopup;
   if (popupMode_) {
     if (currentTab_ == kTabGold) runState("bank popup");
@@ -394,6 +397,8 @@ void GameCommunityScene::onExit() {
   if (!popupMode_)
     if (GameScene* below = GameScene::screenOf(parentScreen_.get())) below->doResume();
   parentScreen_ = nullptr;
+  community::StopListening(mailTouches_);
+  community::StopListening(friendTouches_);
   ForgetResourceUI(getChildByTag(1));
   if (talkEditBox_) talkEditBox_->setDelegate(nullptr);
   if (couponEditBox_) couponEditBox_->setDelegate(nullptr);
@@ -435,7 +440,7 @@ int GameCommunityScene::tabCount(int tab) const {
 }
 
 void GameCommunityScene::updateTab() {
-  UpdateResourceUI(getChildByTag(1), false);
+  community::ShowResources(getChildByTag(1), false);
   Node* bar = engine::findLayoutNode(this, "0/100");
   for (int i = 0; i < kTabCount; ++i) {
     if (Node* tab = bar ? bar->getChildByTag(i) : nullptr) {
@@ -512,10 +517,9 @@ void GameCommunityScene::onTouchesEnded(const std::vector<engine::Touch*>& touch
   Node* p = page(currentTab_);
   if (!p) return;
   for (const auto& item : p->getChildren()) {
-    Node* button = item->getChildByTag(0);
-    if (!button || !dynamic_cast<engine::ControlButton*>(button)) continue;
     const Vec2 local = item->convertToNodeSpace(touchState().touchPos);
-    if (button->getBoundingBox().containsPoint(local)) return;
+    for (const auto& child : item->getChildren())
+      if (dynamic_cast<engine::ControlButton*>(child.get()) && child->getBoundingBox().containsPoint(local)) return;
   }
   selectedItem_ = -1;
 }
@@ -534,6 +538,7 @@ void GameCommunityScene::doPopupOK(int type) {
 // ---- status page ----
 
 void GameCommunityScene::setUpStatus() {
+  LoadLevelData();
   graphMode_ = 1;
   drawGraph();
 }
@@ -775,7 +780,7 @@ void GameCommunityScene::fillShopItem(Node* item, int itemId) {
     item->setVisible(false);
     return;
   }
-  SetLabel(item, "0", M_ItoCost(data->values[6]));
+  SetLabel(item, "2", M_ItoCost(data->values[6]));
   SetLabel(item, "1/0", M_ItoCost(data->values[8]));
   SetVisible(item, "12", false);
 }
@@ -842,5 +847,5 @@ void GameCommunityScene::buyItem(int itemId) {
   else AddPassToken(amount, item->name);
   M_PlayEffect("sound/effect/buy");
   OpenPopup("", "IAP_Success", nullptr, 0, -1);
-  Save(true);
+  CallSave(true);
 }

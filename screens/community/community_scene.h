@@ -173,6 +173,8 @@ class GameCommunityScene : public GameScene, public engine::EditBoxDelegate {
   int selectedItem_ = -1;
   bool freeVideoReady_ = false;
   engine::RefPtr<engine::Node> parentScreen_;
+  engine::RefPtr<engine::EventListenerTouchOneByOne> mailTouches_;
+  engine::RefPtr<engine::EventListenerTouchOneByOne> friendTouches_;
 
   int mailCount_ = 0;
   int mailRowsBuilt_ = 0;

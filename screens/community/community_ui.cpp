@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "economy/currency.h"
+#include "economy/play_record.h"
+#include "economy/resource_bar_view.h"
 #include "engine/clipping_node.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -10,6 +13,7 @@
 #include "engine/scroll_view.h"
 #include "engine/sprite.h"
 #include "engine/sprite_frame.h"
+#include "foundation/helpers.h"
 #include "screens/common/game_scene.h"
 
 namespace community {
@@ -54,6 +58,14 @@ std::string FillText(const std::string& text, const std::vector<std::string>& va
   }
   out.append(text, from, std::string::npos);
   return out;
+}
+
+void ShowResources(engine::Node* bar, bool atOnce) {
+  if (!bar) return;
+  SetLabel(bar, "0/0/100", M_ItoCost(GetGold()));
+  SetLabel(bar, "0/1/101", M_ItoCost(GetCristal()));
+  SetLabel(bar, "0/2/102", std::to_string(rm.level));
+  UpdateResourceUI(bar, atOnce);
 }
 
 engine::RefPtr<engine::EventListenerTouchOneByOne> ListenToList(GameScene* screen,

@@ -27,6 +27,9 @@ bool IsFrameCached(const std::string& frame);
 // leaves its "%s" in place.
 std::string FillText(const std::string& text, const std::vector<std::string>& values);
 
+// The resource bar: gold 0/0/100, stars 0/1/101, level 0/2/102, then the model's easing view.
+void ShowResources(engine::Node* bar, bool atOnce);
+
 // Scroll views keep touches inside them; this listener hands them to the screen too.
 engine::RefPtr<engine::EventListenerTouchOneByOne> ListenToList(GameScene* screen,
                                                                 engine::ScrollView* view);

@@ -55,7 +55,7 @@ RefPtr<engine::Scene> GameTalkListScene::standaloneScene() {
   if (!panel) return nullptr;
   panel->standalone_ = true;
   RefPtr<engine::Scene> s = engine::Scene::create();
-  s->addChild(panel);
+  s->addChild(panel, 0, 10000);
   return s;
 }
 
@@ -79,7 +79,7 @@ void GameTalkListScene::onEnter() {
   M_AddSpriteFramesWithFile("textures/flags.plist");
   QuorNetwork::share()->requestTalkList(0, 0, 15);
   talkRowsBuilt_ = 0;
-  UpdateResourceUI(getChildByTag(1), true);
+  community::ShowResources(getChildByTag(1), true);
   if (!setUpDone_) {
     community::EmptyList(listView());
     talkCountdown_ = 30;

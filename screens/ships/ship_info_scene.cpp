@@ -21,6 +21,7 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/common/game_hooks.h"
 #include "screens/common/online_hooks.h"
 #include "screens/common/popup.h"
 #include "screens/ships/ship_announce.h"
@@ -240,6 +241,8 @@ void GameShipInfoScene::enterShop() {
   const int id = s->shipId;
   const int owned = GetMyShipCount(id);
   _SHIPDATA* model = GetShipData(id);
+  // Big ships need big ports: the tutorial says so the first time one is on offer.
+  if ((model ? model : s)->sizeLevel > 1) RunTutorialStep(this, 14);
   discount_ = 0;
   if (rm.level < s->level) {
     runState("ship info lock");

@@ -22,6 +22,7 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/common/game_hooks.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
 #include "screens/common/screen_registry.h"
@@ -174,6 +175,7 @@ void GamePortLoadScene::onEnter() {
   setSortList();
   updateList();
   refreshList();
+  RunTutorialStep(this, 1);
   if (myPort_ && myPort_->nextRefresh <= M_GetCurrentTimeSec()) runState("loading");
 }
 
@@ -478,6 +480,7 @@ void GamePortLoadScene::selectOrder(int uniqId) {
     return;
   }
   if (result != 1) return;
+  RunTutorialStep(this, 2);
   char effect[32];
   std::snprintf(effect, sizeof effect, "sound/effect/Heavy%d", M_Rand(1, 5));
   M_PlayEffect(effect);
@@ -594,11 +597,13 @@ void GamePortLoadScene::doPopupOK(int type) {
 
 void GamePortLoadScene::press_Shop(Node*, int) {
   M_PlayEffect("sound/effect/button");
+  if (inFirstLoading("tutorial 7-2")) return;
   OpenVoyageShop(kShopPageGold);
 }
 
 void GamePortLoadScene::press_ShipList(Node*, int) {
   M_PlayEffect("sound/effect/button");
+  if (inFirstLoading("tutorial 7-3")) return;
   // The ship list goes back by popping itself, so it comes over this screen.
   PushVoyageScreen("GameShipListScene", 0);
 }
@@ -608,6 +613,10 @@ void GamePortLoadScene::press_Start(Node*, int) {
   _SHIPDATA* ship = GetCurrentMyShip();
   if (!ship) return;
   M_PlayEffect("sound/effect/button");
+  if (!IsTutorialStepDone(2) && GetMyGoodsLoadCount(ship->uid) == 0) {
+    OpenPopup("", "tutorial 7-4", nullptr, 0, -1);
+    return;
+  }
   if (IsUpgradeShip(ship)) {
     OpenPopup(captainFace_, "", "실을 수 없습니다.", nullptr, 0, -1);
     return;
@@ -621,8 +630,16 @@ void GamePortLoadScene::press_Start(Node*, int) {
 
 void GamePortLoadScene::press_Back(Node*, int) {
   if (isState("back") || isState("close")) return;
+  if (inFirstLoading("tutorial 7-1")) return;
   M_PlayEffect("sound/effect/button");
   runState("back");
+}
+
+// The first loading keeps the player here until an order is on board; true when it said so.
+bool GamePortLoadScene::inFirstLoading(const char* message) {
+  if (IsTutorialStepDone(2)) return false;
+  OpenPopup("", message, nullptr, 0, -1);
+  return true;
 }
 
 void GamePortLoadScene::completedAnimationSequenceNamed(const std::string& name) {

@@ -82,6 +82,7 @@ class GamePortLoadScene : public GameScene {
   void runRow(engine::Node* row, const char* state);
   void refreshCountdown();
   void checkVideoReward();
+  bool inFirstLoading(const char* message);
 
   int sortType_ = 1;
   int selectedType_ = 0;

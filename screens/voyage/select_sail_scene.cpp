@@ -24,6 +24,7 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/common/game_hooks.h"
 #include "screens/common/popup.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
@@ -448,6 +449,7 @@ bool GameShipSelectSailScene::tapPort(int portId) {
       return false;
     }
     route_.push_back(portId);
+    if (ship && IsMyGoodsFinishPort(ship->uid, portId)) RunTutorialStep(this, 4);
   }
   char effect[40];
   std::snprintf(effect, sizeof effect, "sound/effect/Collect%d", std::clamp(int(route_.size()), 1, 8));

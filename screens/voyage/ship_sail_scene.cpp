@@ -22,6 +22,7 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/common/game_hooks.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
@@ -195,6 +196,7 @@ void GameShipSailScene::onEnter() {
   SetVoyageVisible(this, "0/10/20", tokens > 0);
   SetVoyageLabel(this, "0/10/20/10/0", tokens >= 99 ? "+99" : std::to_string(tokens));
   StopLoopEffect("sound/effect/ship_sail");
+  RunTutorialStep(this, 5);
   PlayLoopEffect("sound/effect/ship_sail");
   if (ship) freeVideo_ = ship->offerTime <= M_GetCurrentTimeSec() && M_AD_isPlayable();
   runState("sailing");
@@ -316,6 +318,7 @@ void GameShipSailScene::update(float) {
     }
   }
   if (isState("sailing") || isState("sailing time")) updateTimeShop();
+  if (isState("sailing time")) RunTutorialStep(this, 7);
   for (const auto& o : objects_)
     if (o.holder && o.value < 1)
       if (Node* look = o.holder->getChildByTag(10)) look->setVisible(false);

@@ -236,6 +236,8 @@ void GameWorldScene::onEnter() {
   M_AddSpriteFramesWithFile("textures/secretaryFace.plist");
   M_AddSpriteFramesWithFile("textures/worldmapUI.plist");
   FillWorldResourceBar(getChildByTag(1));
+  // The world editor is a designer's tool: registered only when the game runs with --editor.
+  showPath(this, "12/14", IsScreenRegistered("GameWorldEditScene"));
   online::HideBanner();
   M_PlayBGM(kWorldMusic[M_Rand(0, 2)], true);
   refreshBadges();

@@ -451,6 +451,30 @@ TEST_F(EditorScreen, BackSavesTheEditFilesAndTheGameReadsThem) {
   ExpectSamePoints(back, drawn, 1.5f, "reloaded reverse");
 }
 
+TEST_F(EditorScreen, AFailedSaveKeepsTheEditorOpen) {
+  int opened = 0;
+  RegisterScreen("GameWorldScene", [&opened](int) {
+    ++opened;
+    return engine::Scene::create();
+  });
+  makePath(portA_, portB_, {wayA_});
+  // The path file cannot be written while a folder stands where its new copy would go.
+  const std::filesystem::path blocker = dir_ / (std::string(kSailPathFile) + ".hvtmp");
+  std::filesystem::create_directory(blocker);
+  EXPECT_FALSE(SaveEdit());
+  open();
+  button("press_Back");
+  harness::stepFrames(2);
+  EXPECT_EQ(opened, 0);
+  EXPECT_TRUE(editor_->isState("default"));
+
+  std::filesystem::remove(blocker);
+  button("press_Back");
+  harness::stepFrames(2);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / kSailPathFile));
+}
+
 TEST_F(EditorScreen, OpensOnlyWhenSwitchedOn) {
   ResetScreenRegistry();
   SetEditorEnabled(false);
@@ -492,6 +516,13 @@ TEST_P(EditorShots, DISABLED_DrawingAPath) {
                              (language == LANG_KOREAN ? "ko" : "en") +
                              (width() > 960 ? "-wide" : "") + ".png";
     EXPECT_TRUE(harness::saveScreenshot(name)) << name;
+    // Finished: the new path is chosen for point edits.
+    harness::tap(screenOfPort(portB_));
+    harness::stepFrames(2);
+    const std::string edit = std::string(dir) + "/editor-edit-path-" +
+                             (language == LANG_KOREAN ? "ko" : "en") +
+                             (width() > 960 ? "-wide" : "") + ".png";
+    EXPECT_TRUE(harness::saveScreenshot(edit)) << edit;
   }
 }
 

@@ -72,20 +72,17 @@ TEST_F(ModelLoopTest, SeededVoyageOnTheFixtureWorld) {
   ASSERT_NE(ship, nullptr);
   ASSERT_EQ(ship->shipId, 100);
 
-  // The screen's entry re-homes cargo, then the player fills the ship with passengers for
-  // ports 2 and 3.
+  // The cargo screen's entry re-homes cargo and sorts by fee; the player takes the best
+  // passenger orders, then two more for ports 2 and 3 make the ship full.
   ChangeMyGoodsToPort(ship->uid, 1);
-  SetGoodsOrderSortList(3, 1, true);
-  int loaded = 0;
-  for (int i = 0; const _GOODSORDER* o = GetGoodsOrderSortByIndex(i, 0); ++i) {
-    if (o->star == 0 && AddMyGoodsToShip(o->uniqId) == 1) ++loaded;
-  }
   AddOrder(100, 1, 2, 400);
   AddOrder(101, 1, 3, 400);
-  for (const auto& o : std::vector<_GOODSORDER>(__goodsOrderList)) {
-    if (o.portId == 1 && o.goodsType == 0 && o.shipUid == 0) AddMyGoodsToShip(o.uniqId);
+  SetGoodsOrderSortList(3, 1, true);
+  for (int i = 0; const _GOODSORDER* o = GetGoodsOrderSortByIndex(i, 0); ++i) {
+    if (o->star == 0) AddMyGoodsToShip(o->uniqId);
   }
   ASSERT_EQ(GetMyGoodsLoadCount(ship->uid), 3);
+  ASSERT_TRUE(IsMyShipFullyLoaded(ship->uid));
   const RoutePrice price = PriceMyShipRoute(ship->uid, 1, {2, 3});
   EXPECT_GT(price.gold, 0);
   const int gold = GetGold();

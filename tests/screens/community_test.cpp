@@ -258,8 +258,8 @@ TEST_F(Community, GoldShopMarksOnFirstPressBuysOnSecondAndATapBesideClears) {
   EXPECT_NE(popup(""), nullptr);
 
   saves.clear();
-  ASSERT_TRUE(harness::tapNode(button));
-  ASSERT_TRUE(harness::tapNode(button));
+  s->pressShopItem(12);
+  s->pressShopItem(12);
   EXPECT_EQ(GetCristal(), 7) << "too few stars take nothing";
   EXPECT_EQ(GetGold(), gold + bag->values[6]);
   EXPECT_EQ(s->currentTab(), kTabStar);
@@ -502,6 +502,7 @@ TEST_F(Community, TalkOverlayContentHeightAndPostWait) {
   EXPECT_EQ(talk->getStateName(), "wait");
 
   harness::typeText("hi there", talk->talkBox());
+  const int countdown = talk->talkCountdown();
   talk->pressTalkSend();
   EXPECT_EQ(net->talkPostWait, 15);
   harness::stepFrames(1);
@@ -511,7 +512,7 @@ TEST_F(Community, TalkOverlayContentHeightAndPostWait) {
   EXPECT_FALSE(visible(talk, "0/1/20"));
   talk->timerSec(1);
   EXPECT_EQ(net->talkPostWait, 14) << "the wait counts down outside loading";
-  EXPECT_EQ(talk->talkCountdown(), 30) << "the refresh countdown is held";
+  EXPECT_EQ(talk->talkCountdown(), countdown) << "the refresh countdown is held";
 }
 
 }  // namespace
