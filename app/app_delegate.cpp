@@ -29,6 +29,7 @@
 #include "screens/common/screen_metrics.h"
 #include "screens/common/toast.h"
 #include "screens/map/map_objects.h"
+#include "screens/tutorial/tutorial.h"
 #include "screens/start/logo_scene.h"
 #include "staff/employee.h"
 #include "staff/staff_view.h"
@@ -75,6 +76,7 @@ int LanguageForCode(const std::string& code) {
 
 void BindGameUnits(const LaunchSettings& settings) {
   RegisterAllScreens();
+  BindTutorial();
   SetEditorEnabled(settings.editor);
   RegisterEditorScreens();
   BindPlayRecordHooks();

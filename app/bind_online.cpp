@@ -2,8 +2,11 @@
 
 #include "economy/save_document.h"
 #include "foundation/host_bridge.h"
+#include "online/ads.h"
 #include "online/cloud_decision.h"
 #include "online/quor_network.h"
+#include "online/rank.h"
+#include "online/social.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/online_hooks.h"
 
@@ -22,7 +25,6 @@ void BindOnlineUnits() {
 
   auto net = [] { return QuorNetwork::share(); };
   OnlineHooks& on = GetOnlineHooks();
-  on.createServices = [net] { net(); };
   on.requestIP = [net] { net()->requestIP(); };
   on.requestState = [net](const char* command) { return net()->getState(command ? command : ""); };
   on.lastState = [net] { return net()->getState(); };
@@ -52,4 +54,34 @@ void BindOnlineUnits() {
   on.requestUniqID = [net] { net()->requestUniqID(); };
   on.isLogin = [net] { return net()->isLogin; };
   on.postToken = [net] { net()->postToken(); };
+
+  // Content, rankings, the social service, the game service and ads.
+  BindOnlineModelHooks();
+  on.createServices = [net] {
+    net();
+    QuorRank::share();
+    FBManager::share();
+    ADManager::share();
+  };
+  on.requestNoticeList = [net] { net()->requestNoticeList(); };
+  on.requestAdList = [net] { net()->requestAdList(); };
+  on.requestEventListAll = [] { QuorRank::share()->requestEventListAll(); };
+  on.fbIsLogin = [] { return FBManager::share()->isLoggedIn(); };
+  on.fbGetMe = [] { FBManager::share()->getMe(); };
+  on.fbUserID = [] { return FBManager::share()->getUID(); };
+  on.fbUserName = [] { return FBManager::share()->getUserName(); };
+  on.fbGetFriends = [] { FBManager::share()->getFriends(); };
+  on.fbLogin = [] { FBManager::share()->login(); };
+  on.fbDoShare = [](const std::string& title, const std::string& message, const std::string& link,
+                    const std::string& picture, int gold, int stars) {
+    FBManager::share()->doShare(title, message, link, picture, gold, stars);
+  };
+  on.gpgIsSignedIn = [] { return QuorGPG::share()->isConnect(); };
+  on.gpgConnect = [] { return QuorGPG::share()->connect(); };
+  on.gpgConnectionState = [] { return QuorGPG::share()->getState(); };
+  on.gpgPlayerID = [] { return QuorGPG::share()->getPlayerID(); };
+  on.gpgPlayerName = [] { return QuorGPG::share()->getPlayerName(); };
+  on.hideBanner = [] { ADManager::share()->hideBanner(); };
+  on.bannerHeight = [] { return ADManager::share()->isShowingBanner() ? ADManager::share()->getBannerSize().height : 0.0f; };
+  on.setAdUserID = [](const std::string& id) { ADManager::share()->setUserID(id); };
 }

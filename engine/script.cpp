@@ -79,6 +79,22 @@ bool parseInt(const std::string& s, int* out) {
 
 // "\n" stands for a line break and "\\" for a backslash, so label texts with several lines
 // fit on one script line.
+// A whole number as labels show it: an optional minus, digits, thousands commas allowed.
+bool parseWholeNumber(const std::string& s, int64_t* out) {
+  size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
+  int64_t v = 0;
+  bool digits = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] == ',' && digits) continue;
+    if (s[i] < '0' || s[i] > '9' || v > (INT64_MAX - 9) / 10) return false;
+    v = v * 10 + (s[i] - '0');
+    digits = true;
+  }
+  if (!digits) return false;
+  *out = s[0] == '-' ? -v : v;
+  return true;
+}
+
 std::string unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -218,6 +234,12 @@ bool Script::parse(const std::string& text, const std::string& sourceName) {
       c.kind = ScriptCommand::Kind::ExpectLabel;
       c.path = path;
       c.text = unescape(text);
+    } else if (name == "expect-above") {
+      std::vector<int> tags;
+      if (args.size() != 2 || !parseTagPath(args[0], &tags) || !parseWholeNumber(args[1], &c.least))
+        return fail(lineNo, "usage: expect-above TAG/TAG/... NUMBER");
+      c.kind = ScriptCommand::Kind::ExpectAbove;
+      c.path = args[0];
     } else if (name == "screenshot") {
       if (rest.empty()) return fail(lineNo, "usage: screenshot FILE.png");
       c.kind = ScriptCommand::Kind::Screenshot;
@@ -299,6 +321,19 @@ bool Script::runOne(const ScriptCommand& c) {
       if (text != c.text)
         return fail(c.line, "label " + c.path + " shows " + shown(text) + ", expected " +
                                 shown(c.text));
+      return true;
+    }
+    case K::ExpectAbove: {
+      Node* n = findByTagPath(c.path);
+      if (!n) return fail(c.line, "no node at " + c.path);
+      std::string text;
+      if (!readText(n, &text)) return fail(c.line, "node " + c.path + " shows no text");
+      int64_t value = 0;
+      if (!parseWholeNumber(text, &value))
+        return fail(c.line, "label " + c.path + " shows " + shown(text) + ", not a number");
+      if (value <= c.least)
+        return fail(c.line, "label " + c.path + " shows " + shown(text) + ", expected more than " +
+                                std::to_string(c.least));
       return true;
     }
     case K::Screenshot:

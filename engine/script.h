@@ -11,15 +11,16 @@ namespace engine::testing {
 struct ScriptCommand {
   enum class Kind {
     Frames, Tap, TapNode, TapButton, Drag, Pinch, Type, Back, Wheel, Clock, ExpectLabel,
-    Screenshot,
+    ExpectAbove, Screenshot,
   };
   Kind kind = Kind::Frames;
   int line = 0;          // 1-based line in the source
   float args[5] = {};    // coordinates, scale, wheel steps
   int frames = 0;        // frames, drag frames
   int64_t clockMs = 0;   // clock
+  int64_t least = 0;     // expect-above: the number the label must exceed
   std::string text;      // node path, button name, typed or expected text, file name
-  std::string path;      // expect-label: the node path
+  std::string path;      // expect-label, expect-above: the node path
 };
 
 class Script {

@@ -41,8 +41,9 @@ bool ADManager::init() {
   host.doReward = [] { ADManager::share()->doReward(); };
   host.setRewardSuccess = [](bool flag) { ADManager::share()->setRewardSuccess(flag); };
   host.playVideo = [] { SponsorPanel::instance().start(); };
-  // The sponsor panel needs nothing from outside, so a "video" is always ready.
-  host.isVideoPlayable = [] { return true; };
+  // The sponsor panel needs nothing from outside, so a "video" is ready whenever the screens
+  // can draw the panel (and so let the player close it).
+  host.isVideoPlayable = [] { return static_cast<bool>(GetOnlineView().showSponsorPanel); };
   return true;
 }
 

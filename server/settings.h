@@ -17,7 +17,9 @@ struct Settings {
   size_t maxBodyBytes = 1 << 20;       // larger request bodies are refused unread
   size_t maxSaveBytes = 4 << 20;       // limit on a cloud save's uncompressed size ("maxSize")
   size_t maxCardBytes = 16 << 10;      // limit on a player card's text
-  int threads = 32;                    // request worker threads
+  // Request worker threads. One thread serves one kept-alive connection at a time, so this is
+  // also how many players can be connected at once before requests queue.
+  int threads = 128;
 
   // Token buckets per client address: every request takes one token; 0 turns a bucket off.
   double ratePerSecond = 20;

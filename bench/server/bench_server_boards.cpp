@@ -212,11 +212,13 @@ void BM_BoardsUnderLoad(benchmark::State& state) {
   static ServerProcess server;
   static bool started = server.start("rate_per_second = 0\nsignups_per_hour = 0\nthreads = " +
                                      std::to_string(state.range(0)) + "\n");
+  state.counters["offered_per_s"] = double(state.range(1));
   if (!started) {
     state.SkipWithError("the server did not start");
     return;
   }
   PinTo(kServerCores, int(std::thread::hardware_concurrency()) - kServerCores);
+  const double rate = double(state.range(1));
   std::vector<double> latencies;
   std::vector<double> byKind[4];
   std::mutex lock;
@@ -235,10 +237,19 @@ void BM_BoardsUnderLoad(benchmark::State& state) {
         std::mt19937 rng(unsigned(t) * 7919u + 1u);
         std::vector<double> mine;
         std::vector<double> mineByKind[4];
+        // At a set rate each client keeps its own timetable, and a request counts from the
+        // time it was due, so a server that falls behind pays for the queue it builds.
+        const auto interval = std::chrono::duration<double>(rate > 0 ? kClients / rate : 0.0);
+        auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval * (double(t) / kClients));
         while (std::chrono::steady_clock::now() < end) {
           const int player = 1 + int(rng() % kPlayers);
           const Call call = NextCall(rng, player);
-          const auto t0 = std::chrono::steady_clock::now();
+          if (rate > 0) {
+            std::this_thread::sleep_until(due);
+            if (due >= end) break;
+          }
+          const auto t0 = rate > 0 ? due : std::chrono::steady_clock::now();
+          due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
           auto res = c.Post(call.path, call.body, "application/json");
           mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
           mineByKind[call.kind].push_back(mine.back());
@@ -271,7 +282,15 @@ void BM_BoardsUnderLoad(benchmark::State& state) {
 
 }  // namespace
 
-// The argument is the server's thread pool size.
-BENCHMARK(BM_BoardsUnderLoad)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// Arguments: the server's thread pool size (the first run's is kept), and the offered load in
+// requests per second (0: as fast as the server answers).
+BENCHMARK(BM_BoardsUnderLoad)
+    ->Args({64, 0})
+    ->Args({64, 2000})
+    ->Args({64, 3000})
+    ->Args({64, 5000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@ struct CommunityHooks {
   std::function<void()> socialLogout;          // FBManager logout
   std::function<bool()> socialIsLogin;         // FBManager::isLogin
   std::function<void()> socialLogin;           // FBManager login
+  std::function<void()> socialInvite;          // FBManager::doInvite
 };
 
 CommunityHooks& GetCommunityHooks();

@@ -107,6 +107,8 @@ TEST(ScriptParse, BadLineNamesItsNumber) {
       {"clock +1e12\n", 1, "clock"},
       {"expect-label\n", 1, "expect-label"},
       {"expect-label 0//1 x\n", 1, "expect-label"},
+      {"expect-above 0/3\n", 1, "expect-above"},
+      {"expect-above 0/3 1,0x\n", 1, "expect-above"},
       {"screenshot\n", 1, "screenshot FILE"},
       {"# fine\nframes 1\n   \ntap 1 2\nTAP 1 2\n", 5, "unknown command 'TAP'"},
   };
@@ -195,6 +197,8 @@ TEST_F(ScriptRunTest, StopsAtTheFirstFailure) {
       {"tap-button press_Nothing\n", 1, "no button"},
       {"type Hello\n", 1, "no edit box"},
       {"expect-label 0 x\n", 1, "shows no text"},
+      {"expect-above 0/3 0\n", 1, "not a number"},
+      {"expect-above 0 0\n", 1, "shows no text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -207,6 +211,18 @@ TEST_F(ScriptRunTest, StopsAtTheFirstFailure) {
     EXPECT_NE(s.error().find(c.says), std::string::npos) << s.error();
     EXPECT_LE(taps, 1) << "commands after the failure do not run";
   }
+}
+
+TEST_F(ScriptRunTest, ExpectAboveComparesShownNumbers) {
+  Script s;
+  ASSERT_TRUE(s.parse("tap-node 0/8\ntype 12,500\nexpect-above 0/8 12499\nexpect-above 0/8 -3\n"))
+      << s.error();
+  EXPECT_TRUE(s.run()) << s.error();
+  ASSERT_TRUE(s.parse("expect-above 0/8 12500\n", "t"));
+  EXPECT_FALSE(s.run());
+  EXPECT_NE(s.error().find("t:1: label 0/8 shows \"12,500\", expected more than 12500"),
+            std::string::npos)
+      << s.error();
 }
 
 TEST_F(ScriptRunTest, LoadsAFile) {

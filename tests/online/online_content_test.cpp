@@ -354,18 +354,24 @@ TEST_F(ServicesTest, RequestMembers) {
                           "log/setCurrencyLog", "user/verifyFriends"}) {
     ASSERT_TRUE(WaitFor(cmd)) << cmd;
   }
-  ASSERT_EQ(recorder->requests("talk/post").size(), 2u);
-  rapidjson::Document post;
-  post.Parse(recorder->requests("talk/post")[0].c_str());
+  // The two posts may arrive in either order.
+  const std::vector<std::string> posts = recorder->requests("talk/post");
+  ASSERT_EQ(posts.size(), 2u);
+  rapidjson::Document post, announce;
+  post.Parse(posts[0].c_str());
+  announce.Parse(posts[1].c_str());
+  if (GetJsonInt(post, "talk_type") != 30) std::swap(post, announce);
   EXPECT_EQ(GetJsonInt(post, "talk_type"), 30);
   EXPECT_EQ(GetJsonString(post, "content"), "'; DROP TABLE talk; --");
   EXPECT_EQ(GetJsonString(post, "user_id"), "hvMe");
   EXPECT_EQ(GetJsonString(post, "user_name"), "Captain \"Quote\" @ Sea");
   EXPECT_EQ(GetJsonString(post, "title"), "talk");
   EXPECT_EQ(GetJsonInt(post, "security"), 111);
+  EXPECT_EQ(GetJsonInt(post, "parent_no"), 0);
   EXPECT_EQ(GetJsonString(post, "user_photo"), "");
   EXPECT_EQ(GetJsonString(post, "cmd"), "talk/post");
-  EXPECT_EQ(GetJsonInt(recorder->last("talk/post"), "talk_type"), 20);
+  EXPECT_EQ(GetJsonInt(announce, "talk_type"), 20);
+  EXPECT_EQ(GetJsonString(announce, "content"), "bought a ship");
 
   rapidjson::Document mail = recorder->last("pobox/send");
   EXPECT_EQ(GetJsonString(mail, "reciver"), "hvFriend");

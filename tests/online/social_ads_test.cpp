@@ -130,6 +130,7 @@ TEST_F(ServicesTest, SponsorPanelPaysOnceWhenWatched) {
   SetNow(1700000000);
   ADManager* ads = ADManager::share();
   std::vector<int> states;
+  EXPECT_FALSE(ads->isADMovie()) << "no panel to show it on";
   GetOnlineView().showSponsorPanel = [&] { states.push_back(ads->getADMovieState()); };
   const int gold = GetGold();
   ASSERT_TRUE(ads->isADMovie());

@@ -30,6 +30,9 @@
 #include "screens/community/community_hooks.h"
 #include "screens/community/community_scene.h"
 #include "screens/community/notice_scene.h"
+#include "screens/community/rank_scene.h"
+#include "online/rank.h"
+#include "economy/progression.h"
 #include "screens/community/talk_list_scene.h"
 #include "tests/screens/company_fixture.h"
 
@@ -45,8 +48,8 @@ class Community : public CompanyFixture {
     SetOnlineOffline(true);
     QuorNetwork::share()->init();
     InitServerContent();
-    ResetCommunityHooks();
     RegisterCommunityScreens();
+    ResetCommunityHooks();
     SetLocalLanguage(LANG_KOREAN);
   }
   void TearDown() override {
@@ -513,6 +516,99 @@ TEST_F(Community, TalkOverlayContentHeightAndPostWait) {
   talk->timerSec(1);
   EXPECT_EQ(net->talkPostWait, 14) << "the wait counts down outside loading";
   EXPECT_EQ(talk->talkCountdown(), countdown) << "the refresh countdown is held";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- rank screen ----
+
+class RankScreen : public Community {
+ protected:
+  GameRankScene* push(int arg) {
+    engine::RefPtr<engine::Scene> base = engine::Scene::create();
+    engine::Director::instance().runWithScene(base);
+    harness::stepFrames(1);
+    EXPECT_TRUE(PushScreen("GameRankScene", arg));
+    harness::stepFrames(2);
+    engine::Node* running = engine::Director::instance().getRunningScene();
+    for (const auto& c : running->getChildren())
+      if (auto* r = dynamic_cast<GameRankScene*>(c.get())) return r;
+    return nullptr;
+  }
+  static void fillBoard(int rows) {
+    QuorRank* rank = QuorRank::share();
+    rank->rankList.clear();
+    for (int i = 0; i < rows; ++i) {
+      _RANKUSER u;
+      u.rank = i == 3 ? 0 : i + 1;
+      u.uniqid = "p" + std::to_string(i);
+      u.name = "Player " + std::to_string(i);
+      u.score = 1000 - i;
+      rank->rankList.push_back(u);
+    }
+  }
+};
+
+TEST_F(RankScreen, WorldOpensTheGradePageAndTopTheBoard) {
+  GameRankScene* league = push(0);
+  ASSERT_NE(league, nullptr);
+  EXPECT_EQ(league->currentPage(), 2);
+  EXPECT_EQ(__rankType, 0);
+  GameRankScene* top = push(kRankArgTop);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->currentPage(), 0);
+  EXPECT_EQ(__keyworkd, "World");
+  GameRankScene* port = push(kStartPort);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(__keyworkd, std::to_string(kStartPort));
+}
+
+TEST_F(RankScreen, PlayerBelowTheTopTwentyGetsTheRowsAroundAfterAGap) {
+  GameRankScene* s = push(kRankArgTop);
+  ASSERT_NE(s, nullptr);
+  fillBoard(20);
+  QuorRank::share()->listRecord.rank = 57;
+  stepUntil([s] { return s->rowsBuilt(0) == 20; }, 40);
+  EXPECT_TRUE(s->extraRequested()) << "ranks 53 to 59 are asked for";
+  engine::ScrollView* view = s->listOf(0);
+  ASSERT_NE(view, nullptr);
+  const float height = std::max(view->getViewSize().height, 1700.0f);
+  EXPECT_EQ(view->getContainerSize().height, height) << "(20 + 8) x 60 + 20";
+  engine::Node* zero = view->getContainer()->getChildByTag(3);
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(label(zero, "0/0"), "4") << "a row without a rank shows its position";
+  EXPECT_EQ(s->nextRowY(0), height - 40 - 60) << "one empty row after the top 20";
+}
+
+TEST_F(RankScreen, GradePickIsRefusedWhileLoadingAndSwitchesTheLeagueAfter) {
+  GameRankScene* s = push(0);
+  ASSERT_NE(s, nullptr);
+  s->runState("loading");
+  const int grade = s->selectedGrade();
+  s->pressRank(grade == 1 ? 2 : 1);
+  EXPECT_EQ(s->selectedGrade(), grade) << "Please wait";
+  harness::stepFrames(100);
+  s->pressRank(grade == 1 ? 2 : 1);
+  EXPECT_EQ(s->selectedGrade(), grade == 1 ? 2 : 1);
+  EXPECT_EQ(__keyworkd, GetGradeKeyword(s->selectedGrade()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Community, EveryPageIsTranslatedInEnglish) {
+  SetLocalLanguage(LANG_ENGLISH);
+  GameCommunityScene* s = pushPanel(0);
+  ASSERT_NE(s, nullptr);
+  for (int tab : {kTabPostBox, kTabFriends, kTabTalk, kTabCoupon, kTabNews, kTabStatus, kTabGold, kTabStar,
+                  kTabTime, kTabOption}) {
+    s->setTab(tab);
+    harness::stepFrames(2);
+    ExpectNoKoreanLabels("community page " + std::to_string(tab));
+  }
 }
 
 }  // namespace
