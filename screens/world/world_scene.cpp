@@ -30,6 +30,7 @@
 #include "screens/common/popup.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
+#include "screens/community/rank_scene.h"
 #include "screens/common/toast.h"
 #include "screens/world/world_port_node.h"
 #include "screens/world/world_ship_marker.h"
@@ -840,7 +841,7 @@ void GameWorldScene::press_Top(Node*, int) {
   if (buttonPressed()) openScreen("GameRankScene", 0, true);
 }
 void GameWorldScene::press_Rank(Node*, int) {
-  if (buttonPressed()) openScreen("GameRankScene", 1, true);
+  if (buttonPressed()) openScreen("GameRankScene", kRankArgTop, true);
 }
 void GameWorldScene::press_Finance(Node*, int) {
   if (buttonPressed()) openScreen("GameFinanceScene", 0, true);
