@@ -11,7 +11,8 @@ find_package(Threads REQUIRED)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 # Debian builds cpp-httplib as a library with these feature defines; users must match them.
 pkg_check_modules(HV_HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
-if(HV_TESTS)
+# Some benchmarks build their state with the tests' fixtures, which use GoogleTest's checks.
+if(HV_TESTS OR HV_BENCH)
   find_package(GTest REQUIRED)
 endif()
 if(HV_BENCH)
