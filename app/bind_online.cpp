@@ -3,12 +3,15 @@
 #include "economy/save_document.h"
 #include "foundation/host_bridge.h"
 #include "online/ads.h"
+#include "online/online_view.h"
 #include "online/cloud_decision.h"
 #include "online/quor_network.h"
 #include "online/rank.h"
 #include "online/social.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/online_hooks.h"
+#include "screens/common/popup.h"
+#include "screens/common/toast.h"
 
 void BindOnlineUnits() {
   BindSaveDocument();
@@ -84,4 +87,12 @@ void BindOnlineUnits() {
   on.hideBanner = [] { ADManager::share()->hideBanner(); };
   on.bannerHeight = [] { return ADManager::share()->isShowingBanner() ? ADManager::share()->getBannerSize().height : 0.0f; };
   on.setAdUserID = [](const std::string& id) { ADManager::share()->setUserID(id); };
+
+  // What the services show through the popup layer; the community screens bind the rest
+  // (the name dialog, the invite code, the sponsor panel).
+  OnlineView& view = GetOnlineView();
+  view.openPopup = [](const std::string& title, const std::string& message, int type, engine::Node* target) {
+    OpenPopup(title.c_str(), message.c_str(), target, type, -1);
+  };
+  view.openToast = [](const std::string& text) { OpenToast(text.c_str()); };
 }

@@ -13,6 +13,7 @@
 
 #include "economy/save_document.h"
 #include "engine/file_utils.h"
+#include "foundation/data_file.h"
 
 namespace fs = std::filesystem;
 
@@ -153,6 +154,8 @@ bool BeginSaveSet() {
   if (ec) return false;
   __liveFolder = live;
   __setOpen = true;
+  // The staged files' names are made durable by one sync of the staging folder at the commit.
+  M_SetFolderSyncDeferred(true);
   engine::FileUtils::instance().setWritablePath(live + kStagingFolder);
   return true;
 }
@@ -162,6 +165,7 @@ bool EndSaveSet(bool complete) {
   const std::string live = __liveFolder;
   engine::FileUtils::instance().setWritablePath(live);
   __setOpen = false;
+  M_SetFolderSyncDeferred(false);
   const std::string staging = live + kStagingFolder + "/";
   if (!complete) {
     RemoveFolderFiles(staging);
@@ -172,8 +176,9 @@ bool EndSaveSet(bool complete) {
   for (const std::string& name : SaveSetFileNames()) {
     if (Exists(staging + name)) list += name + "\n";
   }
-  // Each staged file was synced with its folder as it was closed, so once the mark is on
-  // disk the whole set is.
+  // Each staged file's data was synced as it was closed; one sync of the folder puts their
+  // names on disk before the mark's, so once the mark is on disk the whole set is.
+  SyncFolder(staging);
   if (!engine::FileUtils::writeFileAtomic(staging + kCommitMark, list.data(), list.size())) {
     RemoveFolderFiles(staging);
     return false;

@@ -12,6 +12,11 @@ namespace engine {
 namespace {
 uint32_t g_generation = 0;
 
+// Scaled copies live while drawn within this many frames (the size of a moving picture
+// wobbles by a pixel as its edges round), and all of them together stay under this size.
+constexpr uint32_t kScaledCopyFrames = 8;
+constexpr size_t kScaledCopyBytes = size_t(48) << 20;
+
 SDL_BlendMode toSdl(BlendMode b) {
   switch (b) {
     case BlendMode::Normal:
@@ -33,12 +38,43 @@ Box boundsOf(const SDL_FPoint* p, int n) {
   }
   return b;
 }
+void recordCopy(RecordedDraw& d, const SDL_Rect& src, const SDL_FRect& dst) {
+  d.src[0] = src.x; d.src[1] = src.y; d.src[2] = src.w; d.src[3] = src.h;
+  d.dst[0] = dst.x; d.dst[1] = dst.y; d.dst[2] = dst.w; d.dst[3] = dst.h;
+}
+
+void recordGeometry(RecordedDraw& d, const SDL_Vertex* v) {
+  for (int i = 0; i < 4; ++i) {
+    d.xyuv[4 * i] = v[i].position.x;
+    d.xyuv[4 * i + 1] = v[i].position.y;
+    d.xyuv[4 * i + 2] = v[i].tex_coord.x;
+    d.xyuv[4 * i + 3] = v[i].tex_coord.y;
+  }
+}
 }  // namespace
 
 uint32_t Renderer::generation() { return g_generation; }
 void Renderer::bumpGeneration() { ++g_generation; }
 
+Renderer::~Renderer() {
+  for (ScaledCopy& c : scaled_)
+    if (c.texture) SDL_DestroyTexture(c.texture);
+}
+
 void Renderer::beginFrame(const ViewMapping& view, Color4B clear) {
+  // Scaled copies not drawn for a few frames belong to an older zoom: let them go.
+  ++frame_;
+  for (ScaledCopy& c : scaled_) {
+    if (frame_ - c.lastFrame > kScaledCopyFrames && c.texture) {
+      SDL_DestroyTexture(c.texture);
+      scaledBytes_ -= c.bytes;
+    }
+  }
+  scaled_.erase(std::remove_if(scaled_.begin(), scaled_.end(),
+                               [this](const ScaledCopy& c) {
+                                 return frame_ - c.lastFrame > kScaledCopyFrames;
+                               }),
+                scaled_.end());
   view_ = view;
   stats_ = FrameStats{};
   clips_.clear();
@@ -51,6 +87,7 @@ void Renderer::beginFrame(const ViewMapping& view, Color4B clear) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
   SDL_RenderClear(sdl_);
+  if (recording_) record(RecordedDraw::Clear, nullptr, clear, SDL_BLENDMODE_NONE);
 }
 
 Vec2 Renderer::worldToPixel(Vec2 p) const {
@@ -70,16 +107,125 @@ Rect Renderer::worldRectToPixels(const Rect& r) const {
   return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
 }
 
-void Renderer::applyClip() {
-  if (clips_.empty()) {
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    return;
-  }
+bool Renderer::currentClip(int out[4]) const {
+  if (clips_.empty()) return false;
   const Clip& c = clips_.back();
   int x0 = int(std::lround(c.x0)) - offsetX_, y0 = int(std::lround(c.y0)) - offsetY_;
   int x1 = int(std::lround(c.x1)) - offsetX_, y1 = int(std::lround(c.y1)) - offsetY_;
-  SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  out[0] = x0;
+  out[1] = y0;
+  out[2] = std::max(0, x1 - x0);
+  out[3] = std::max(0, y1 - y0);
+  return true;
+}
+
+void Renderer::applyClip() {
+  int c[4];
+  if (!currentClip(c)) {
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    return;
+  }
+  SDL_Rect r{c[0], c[1], c[2], c[3]};
   SDL_RenderSetClipRect(sdl_, &r);
+}
+
+RecordedDraw& Renderer::record(RecordedDraw::Kind kind, SDL_Texture* tex, Color4B color,
+                               int blend) {
+  RecordedDraw& d = recording_->draws().emplace_back();
+  d.kind = kind;
+  d.target = targets_.empty() ? nullptr : targets_.back().texture;
+  d.targetW = curW_;
+  d.targetH = curH_;
+  d.clipped = currentClip(d.clip);
+  d.texture = tex;
+  d.color = color;
+  d.blend = blend;
+  return d;
+}
+
+void DrawRecording::replay(SDL_Renderer* sdl) const {
+  SDL_Texture* target = nullptr;
+  SDL_SetRenderTarget(sdl, nullptr);
+  for (const RecordedDraw& d : draws_) {
+    if (d.target != target) {
+      SDL_SetRenderTarget(sdl, d.target);
+      target = d.target;
+    }
+    if (d.clipped) {
+      SDL_Rect r{d.clip[0], d.clip[1], d.clip[2], d.clip[3]};
+      SDL_RenderSetClipRect(sdl, &r);
+    } else {
+      SDL_RenderSetClipRect(sdl, nullptr);
+    }
+    const SDL_BlendMode blend = SDL_BlendMode(d.blend);
+    const SDL_Rect src{d.src[0], d.src[1], d.src[2], d.src[3]};
+    const SDL_FRect dst{d.dst[0], d.dst[1], d.dst[2], d.dst[3]};
+    if (d.texture) {
+      // Geometry carries its colour in the vertices.
+      const bool geometry = d.kind == RecordedDraw::Geometry;
+      SDL_SetTextureBlendMode(d.texture, blend);
+      SDL_SetTextureColorMod(d.texture, geometry ? 255 : d.color.r, geometry ? 255 : d.color.g,
+                             geometry ? 255 : d.color.b);
+      SDL_SetTextureAlphaMod(d.texture, geometry ? 255 : d.color.a);
+    } else {
+      SDL_SetRenderDrawBlendMode(sdl, blend);
+      SDL_SetRenderDrawColor(sdl, d.color.r, d.color.g, d.color.b, d.color.a);
+    }
+    switch (d.kind) {
+      case RecordedDraw::Clear: SDL_RenderClear(sdl); break;
+      case RecordedDraw::Copy: SDL_RenderCopyF(sdl, d.texture, &src, &dst); break;
+      case RecordedDraw::CopyEx:
+        SDL_RenderCopyExF(sdl, d.texture, &src, &dst, d.angle, nullptr, SDL_RendererFlip(d.flip));
+        break;
+      case RecordedDraw::FillRect: SDL_RenderFillRectF(sdl, &dst); break;
+      case RecordedDraw::Geometry: {
+        SDL_Color col{d.color.r, d.color.g, d.color.b, d.color.a};
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i)
+          v[i] = {{d.xyuv[4 * i], d.xyuv[4 * i + 1]}, col, {d.xyuv[4 * i + 2], d.xyuv[4 * i + 3]}};
+        static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(sdl, d.texture, v, 4, kIdx, 6);
+        break;
+      }
+    }
+  }
+  SDL_SetRenderTarget(sdl, nullptr);
+}
+
+int DrawRecording::drawCalls() const {
+  int n = 0;
+  for (const RecordedDraw& d : draws_) n += d.kind != RecordedDraw::Clear;
+  return n;
+}
+
+int DrawRecording::offTarget() const {
+  int n = 0;
+  for (const RecordedDraw& d : draws_) {
+    if (d.kind == RecordedDraw::Clear) continue;
+    float x0 = 0, y0 = 0, x1 = float(d.targetW), y1 = float(d.targetH);
+    if (d.clipped) {
+      x0 = std::max(x0, float(d.clip[0]));
+      y0 = std::max(y0, float(d.clip[1]));
+      x1 = std::min(x1, float(d.clip[0] + d.clip[2]));
+      y1 = std::min(y1, float(d.clip[1] + d.clip[3]));
+    }
+    float bx0 = d.dst[0], by0 = d.dst[1], bx1 = d.dst[0] + d.dst[2], by1 = d.dst[1] + d.dst[3];
+    if (d.kind == RecordedDraw::Geometry) {
+      bx0 = bx1 = d.xyuv[0];
+      by0 = by1 = d.xyuv[1];
+      for (int i = 1; i < 4; ++i) {
+        bx0 = std::min(bx0, d.xyuv[4 * i]); bx1 = std::max(bx1, d.xyuv[4 * i]);
+        by0 = std::min(by0, d.xyuv[4 * i + 1]); by1 = std::max(by1, d.xyuv[4 * i + 1]);
+      }
+    } else if (d.kind == RecordedDraw::CopyEx && d.angle != 0) {
+      // Turned about its centre: the circle through the corners bounds it.
+      const float cx = bx0 + d.dst[2] * 0.5f, cy = by0 + d.dst[3] * 0.5f;
+      const float r = 0.5f * std::sqrt(d.dst[2] * d.dst[2] + d.dst[3] * d.dst[3]);
+      bx0 = cx - r; bx1 = cx + r; by0 = cy - r; by1 = cy + r;
+    }
+    if (bx1 <= x0 || by1 <= y0 || bx0 >= x1 || by0 >= y1) ++n;
+  }
+  return n;
 }
 
 void Renderer::pushClipRect(const Rect& world) {
@@ -113,6 +259,7 @@ void Renderer::pushTarget(SDL_Texture* target, int x, int y, int w, int h) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
   SDL_RenderClear(sdl_);
+  if (recording_) record(RecordedDraw::Clear, nullptr, Color4B(0, 0, 0, 0), SDL_BLENDMODE_NONE);
   applyClip();
 }
 
@@ -135,6 +282,11 @@ void Renderer::drawTargetPixels(SDL_Texture* tex, int x, int y, int w, int h) {
   SDL_SetTextureAlphaMod(tex, 255);
   SDL_Rect src{0, 0, w, h}, dst{x, y, w, h};
   SDL_RenderCopy(sdl_, tex, &src, &dst);
+  if (recording_) {
+    RecordedDraw& d =
+        record(RecordedDraw::Copy, tex, Color4B(255, 255, 255, 255), SDL_BLENDMODE_BLEND);
+    recordCopy(d, src, SDL_FRect{float(x), float(y), float(w), float(h)});
+  }
   ++stats_.drawCalls;
   ++stats_.copies;
   stats_.pixels += double(w) * h;
@@ -157,17 +309,89 @@ void Renderer::drawTexture(Texture2D* tex, const Rect& src, bool rotated,
                            BlendMode blend, bool flipX, bool flipY) {
   if (!tex || color.a == 0) return;
   SDL_Texture* t = tex->sdlTexture(sdl_);
-  if (t) blit(t, src, rotated, world, quad, color, blend, flipX, flipY);
+  if (t) blit(t, src, rotated, world, quad, color, blend, flipX, flipY, tex);
 }
 
-void Renderer::drawSdlTexture(SDL_Texture* tex, const Rect& src, bool rotated,
-                              const AffineTransform& world, const Rect& quad, Color4B color,
-                              BlendMode blend, bool flipX, bool flipY) {
-  if (tex && color.a != 0) blit(tex, src, rotated, world, quad, color, blend, flipX, flipY);
+bool Renderer::drawScaledCopy(Texture2D* owner, SDL_Texture* tex, const int src[4],
+                              const int dst[4], const int vis[4]) {
+  const int dw = dst[2] - dst[0], dh = dst[3] - dst[1];
+  // Small enough to keep whole: panning then reuses it too.
+  const bool whole = int64_t(dw) * dh * 2 <= int64_t(curW_) * curH_;
+  const int sizeOnly[4] = {0, 0, dw, dh};
+  const int* key = whole ? sizeOnly : dst;
+  const int* part = whole ? sizeOnly : vis;
+  auto same = [](const int* a, const int* b) { return std::equal(a, a + 4, b); };
+  ScaledCopy* entry = nullptr;
+  for (ScaledCopy& c : scaled_) {
+    if (c.serial == owner->serial() && c.linear == owner->isAntiAlias() && c.whole == whole &&
+        same(c.src, src) && same(c.dst, key) && same(c.vis, part)) {
+      entry = &c;
+      break;
+    }
+  }
+  if (!entry) {
+    // Seen once: drawn directly, kept only if it is drawn the same way again soon.
+    ScaledCopy c;
+    c.serial = owner->serial();
+    c.linear = owner->isAntiAlias();
+    c.whole = whole;
+    std::copy(src, src + 4, c.src);
+    std::copy(key, key + 4, c.dst);
+    std::copy(part, part + 4, c.vis);
+    c.lastFrame = frame_;
+    scaled_.push_back(c);
+    return false;
+  }
+  entry->lastFrame = frame_;
+  const int w = part[2] - part[0], h = part[3] - part[1];
+  if (!entry->texture) {
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (bytes > kScaledCopyBytes) return false;
+    // Over budget: the copies drawn longest ago give up their pixels (not those of this frame).
+    while (scaledBytes_ + bytes > kScaledCopyBytes) {
+      ScaledCopy* oldest = nullptr;
+      for (ScaledCopy& c : scaled_)
+        if (c.texture && c.lastFrame != frame_ && (!oldest || c.lastFrame < oldest->lastFrame))
+          oldest = &c;
+      if (!oldest) return false;
+      SDL_DestroyTexture(oldest->texture);
+      oldest->texture = nullptr;
+      scaledBytes_ -= oldest->bytes;
+      oldest->bytes = 0;
+    }
+    SDL_Texture* copy =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return false;
+    // Drawn with the same SDL call as a direct draw, so the pixels are the same.
+    SDL_SetRenderTarget(sdl_, copy);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    const SDL_Rect s{src[0], src[1], src[2], src[3]};
+    const int ox = whole ? 0 : dst[0] - vis[0], oy = whole ? 0 : dst[1] - vis[1];
+    const SDL_FRect d{float(ox), float(oy), float(dw), float(dh)};
+    SDL_RenderCopyF(sdl_, tex, &s, &d);
+    SDL_SetRenderTarget(sdl_, targets_.empty() ? nullptr : targets_.back().texture);
+    applyClip();
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
+    entry->texture = copy;
+    entry->bytes = bytes;
+    scaledBytes_ += bytes;
+  }
+  const SDL_Rect s{0, 0, w, h};
+  const SDL_Rect d = whole ? SDL_Rect{dst[0], dst[1], w, h} : SDL_Rect{vis[0], vis[1], w, h};
+  SDL_RenderCopy(sdl_, entry->texture, &s, &d);
+  if (recording_)
+    recordCopy(record(RecordedDraw::Copy, entry->texture, Color4B(255, 255, 255, 255),
+                      SDL_BLENDMODE_NONE),
+               s, SDL_FRect{float(d.x), float(d.y), float(w), float(h)});
+  return true;
 }
 
 void Renderer::blit(SDL_Texture* tex, const Rect& src, bool rotated, const AffineTransform& world,
-                    const Rect& quad, Color4B color, BlendMode blend, bool flipX, bool flipY) {
+                    const Rect& quad, Color4B color, BlendMode blend, bool flipX, bool flipY,
+                    Texture2D* owner) {
   if (quad.size.width <= 0 || quad.size.height <= 0 || src.size.width <= 0 ||
       src.size.height <= 0)
     return;
@@ -229,7 +453,23 @@ void Renderer::blit(SDL_Texture* tex, const Rect& src, bool rotated, const Affin
       // Round the edges, not the size, so neighbouring tiles meet without seams.
       float x0 = std::round(b.x0), y0 = std::round(b.y0);
       SDL_FRect dst{x0, y0, std::round(b.x1) - x0, std::round(b.y1) - y0};
+      if (owner && owner->keepsScaledCopies() && blend == BlendMode::Opaque &&
+          color == Color4B(255, 255, 255, 255) && targets_.empty() && clips_.empty() &&
+          (int(dst.w) != srcPx.w || int(dst.h) != srcPx.h)) {
+        const int sr[4] = {srcPx.x, srcPx.y, srcPx.w, srcPx.h};
+        const int dr[4] = {int(x0), int(y0), int(std::round(b.x1)), int(std::round(b.y1))};
+        const int vr[4] = {std::max(dr[0], int(std::ceil(lim.x0))),
+                           std::max(dr[1], int(std::ceil(lim.y0))),
+                           std::min(dr[2], int(std::floor(lim.x1))),
+                           std::min(dr[3], int(std::floor(lim.y1)))};
+        if (vr[2] > vr[0] && vr[3] > vr[1] && drawScaledCopy(owner, tex, sr, dr, vr)) {
+          ++stats_.copies;
+          return;
+        }
+        SDL_SetTextureBlendMode(tex, toSdl(blend));
+      }
       SDL_RenderCopyF(sdl_, tex, &srcPx, &dst);
+      if (recording_) recordCopy(record(RecordedDraw::Copy, tex, color, toSdl(blend)), srcPx, dst);
       ++stats_.copies;
       return;
     }
@@ -247,6 +487,12 @@ void Renderer::blit(SDL_Texture* tex, const Rect& src, bool rotated, const Affin
     Vec2 c = tl + across * 0.5f + down * 0.5f;
     SDL_FRect dst{c.x - la * 0.5f, c.y - lb * 0.5f, la, lb};
     SDL_RenderCopyExF(sdl_, tex, &srcPx, &dst, angle, nullptr, flip);
+    if (recording_) {
+      RecordedDraw& d = record(RecordedDraw::CopyEx, tex, color, toSdl(blend));
+      recordCopy(d, srcPx, dst);
+      d.angle = angle;
+      d.flip = flip;
+    }
     ++stats_.copiesEx;
     return;
   }
@@ -264,6 +510,7 @@ void Renderer::blit(SDL_Texture* tex, const Rect& src, bool rotated, const Affin
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
   SDL_RenderGeometry(sdl_, tex, v, 4, kIdx, 6);
+  if (recording_) recordGeometry(record(RecordedDraw::Geometry, tex, color, toSdl(blend)), v);
   ++stats_.geometry;
 }
 
@@ -295,6 +542,7 @@ void Renderer::drawSolidRect(const AffineTransform& world, const Rect& q, Color4
     SDL_FRect r{x0, y0, std::round(b.x1) - x0, std::round(b.y1) - y0};
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectF(sdl_, &r);
+    if (recording_) recordCopy(record(RecordedDraw::FillRect, nullptr, color, mode), SDL_Rect{}, r);
     return;
   }
   SDL_Color col{color.r, color.g, color.b, color.a};
@@ -302,6 +550,7 @@ void Renderer::drawSolidRect(const AffineTransform& world, const Rect& q, Color4
                      {p[3], col, {0, 0}}};
   static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(sdl_, nullptr, v, 4, kIdx, 6);
+  if (recording_) recordGeometry(record(RecordedDraw::Geometry, nullptr, color, mode), v);
 }
 
 }  // namespace engine

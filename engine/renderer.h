@@ -34,6 +34,41 @@ struct FrameStats {
   int labelRasterizations = 0;  // label textures rebuilt this frame
 };
 
+// One SDL call of a frame with the state it was issued under, so a benchmark can issue the
+// same frame straight to SDL and see what the scene graph costs on top.
+struct RecordedDraw {
+  enum Kind : uint8_t { Clear, Copy, CopyEx, Geometry, FillRect };
+  Kind kind = Copy;
+  SDL_Texture* target = nullptr;   // render target; null for the window
+  int targetW = 0, targetH = 0;
+  bool clipped = false;
+  int clip[4] = {0, 0, 0, 0};      // x, y, w, h on the target
+  SDL_Texture* texture = nullptr;  // null for solid colour
+  int blend = 0;                   // SDL_BlendMode
+  Color4B color;                   // colour and alpha modulation, or the fill colour
+  int src[4] = {0, 0, 0, 0};
+  float dst[4] = {0, 0, 0, 0};     // x, y, w, h
+  double angle = 0;
+  int flip = 0;                    // SDL_RendererFlip
+  float xyuv[16] = {};             // Geometry: four corners as x, y, u, v
+};
+
+class DrawRecording {
+ public:
+  std::vector<RecordedDraw>& draws() { return draws_; }
+  const std::vector<RecordedDraw>& draws() const { return draws_; }
+  void clear() { draws_.clear(); }
+  // Issues the recorded calls again on `sdl`, leaving the window as the target. The textures
+  // must still be alive.
+  void replay(SDL_Renderer* sdl) const;
+  // Draw calls (clears not counted) and those landing wholly outside their target or clip.
+  int drawCalls() const;
+  int offTarget() const;
+
+ private:
+  std::vector<RecordedDraw> draws_;
+};
+
 // How design space lands on the target: pixel = origin + design * scale, with y flipped.
 struct ViewMapping {
   float scale = 1;
@@ -44,6 +79,9 @@ struct ViewMapping {
 class Renderer {
  public:
   explicit Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
   SDL_Renderer* sdl() const { return sdl_; }
 
   // Starts a frame on the current target: clears it and resets the statistics.
@@ -90,6 +128,9 @@ class Renderer {
   Vec2 pixelToWorld(Vec2 px) const;
   Rect worldRectToPixels(const Rect& r) const;  // top-left based, floats
 
+  // Copies every SDL call from now on into `out` (null stops); one test per call when off.
+  void setRecording(DrawRecording* out) { recording_ = out; }
+
   FrameStats& stats() { return stats_; }
   const FrameStats& stats() const { return stats_; }
 
@@ -102,12 +143,34 @@ class Renderer {
   struct TargetFrame { SDL_Texture* texture; int x, y, w, h; };
   void applyClip();
   void blit(SDL_Texture* tex, const Rect& src, bool rotated, const AffineTransform& world,
-            const Rect& quad, Color4B color, BlendMode blend, bool flipX, bool flipY);
+            const Rect& quad, Color4B color, BlendMode blend, bool flipX, bool flipY,
+            Texture2D* owner = nullptr);
+  // A kept scaled copy of an opaque picture. Small ones are kept whole and reused wherever
+  // they land; big ones keep only the part that was on the target (`vis`, target pixels of
+  // the edges, like `dst`) and are reused only in the same place.
+  struct ScaledCopy {
+    uint64_t serial = 0;
+    bool linear = true;
+    bool whole = false;
+    int src[4] = {}, dst[4] = {}, vis[4] = {};  // whole: dst and vis hold the size only
+    SDL_Texture* texture = nullptr;  // null: seen once; made when drawn the same way again
+    size_t bytes = 0;
+    uint32_t lastFrame = 0;
+  };
+  bool drawScaledCopy(Texture2D* owner, SDL_Texture* tex, const int src[4], const int dst[4],
+                      const int vis[4]);
+
+  RecordedDraw& record(RecordedDraw::Kind kind, SDL_Texture* tex, Color4B color, int blend);
+  bool currentClip(int out[4]) const;
 
   SDL_Renderer* sdl_;
+  DrawRecording* recording_ = nullptr;
   ViewMapping view_;
   FrameStats stats_;
   std::vector<Clip> clips_;
+  std::vector<ScaledCopy> scaled_;
+  size_t scaledBytes_ = 0;
+  uint32_t frame_ = 0;
   std::vector<TargetFrame> targets_;
   int offsetX_ = 0, offsetY_ = 0;  // current target's origin inside the outermost target
   int curW_ = 0, curH_ = 0;

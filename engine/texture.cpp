@@ -35,6 +35,11 @@ SDL_Surface* decode(const std::string& name) {
 }
 }  // namespace
 
+Texture2D::Texture2D() {
+  static uint64_t next = 0;
+  serial_ = ++next;
+}
+
 Texture2D::~Texture2D() {
   liveTextures().erase(this);
   releaseDevice();

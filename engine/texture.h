@@ -2,6 +2,7 @@
 // Textures and the texture cache. Pictures are decoded when loaded (so sizes are known without a
 // window) and uploaded to the renderer on first draw; a renderer that goes away (Director::end)
 // makes them upload again on the next one.
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,12 +36,19 @@ class Texture2D : public Ref {
   void setAliasTexParameters() { setAntiAlias(false); }
   void setAntiAliasTexParameters() { setAntiAlias(true); }
 
+  // Opaque pictures drawn scaled at the same place frame after frame (map tiles) can keep the
+  // scaled pixels: the renderer then copies them 1:1 instead of resampling every frame.
+  void setKeepScaledCopies(bool keep) { keepScaledCopies_ = keep; }
+  bool keepsScaledCopies() const { return keepScaledCopies_; }
+  // Unique for the life of the program, so a cached copy never outlives its picture.
+  uint64_t serial() const { return serial_; }
+
   // The device texture for `renderer`, uploading on first use; null when it cannot be made.
   SDL_Texture* sdlTexture(SDL_Renderer* renderer);
   void releaseDevice();  // drops the uploaded copy (the renderer is about to go)
 
  private:
-  Texture2D() = default;
+  Texture2D();
   bool loadPixels();
 
   std::string path_;       // asset name for file textures; "" for surface textures
@@ -51,6 +59,8 @@ class Texture2D : public Ref {
   uint32_t generation_ = 0;
   int width_ = 0, height_ = 0;
   bool linear_ = true;
+  bool keepScaledCopies_ = false;
+  uint64_t serial_ = 0;
 };
 
 class TextureCache {

@@ -80,6 +80,8 @@ bool IsKnownMode(const char* mode) {
   return std::strlen(mode) <= 3;
 }
 
+bool __folderSyncDeferred = false;
+
 void SyncFolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
@@ -192,7 +194,7 @@ bool M_CloseFile(QuorFile* file) {
     ok = !file->writeFailed && std::fflush(file->fp) == 0 && ::fsync(::fileno(file->fp)) == 0;
     ok = (std::fclose(file->fp) == 0) && ok;
     if (ok && std::rename(file->tmpPath.c_str(), file->path.c_str()) == 0) {
-      SyncFolderOf(file->path);
+      if (!__folderSyncDeferred) SyncFolderOf(file->path);
     } else {
       std::fprintf(stderr, "harbovale: could not save %s: %s\n", file->path.c_str(),
                    file->writeFailed ? "write failed" : std::strerror(errno));
@@ -203,6 +205,8 @@ bool M_CloseFile(QuorFile* file) {
   delete file;
   return ok;
 }
+
+void M_SetFolderSyncDeferred(bool deferred) { __folderSyncDeferred = deferred; }
 
 bool M_DeleteFile(const char* name) {
   if (!IsSafeName(name)) return false;

@@ -32,6 +32,9 @@ void M_WriteFileInt(QuorFile* file, int32_t value);
 void M_WriteFileLong(QuorFile* file, int32_t value);
 // Returns false when a written file could not be committed (the old file is then kept).
 bool M_CloseFile(QuorFile* file);
+// While deferred, M_CloseFile still syncs each written file but not the folder it was renamed
+// into: a caller writing many files into one folder syncs that folder once when it commits them.
+void M_SetFolderSyncDeferred(bool deferred);
 bool M_DeleteFile(const char* name);
 int32_t M_GetFileSize(const char* name);
 // Full path in the writable directory, "" for a refused name.

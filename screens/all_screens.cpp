@@ -9,4 +9,5 @@ void RegisterAllScreens() {
   RegisterStaffScreens();
   RegisterCommunityScreens();
   RegisterTutorialScreens();
+  BindOnlineViews();
 }

@@ -10,3 +10,5 @@ void RegisterShipsScreens();
 void RegisterStaffScreens();
 void RegisterCommunityScreens();
 void RegisterTutorialScreens();
+// The online services' dialogs, the sponsor panel and the ad banner.
+void BindOnlineViews();

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "server/avatar.h"
 #include "server/commands.h"
 #include "server/rate_limit.h"
 #include "server/sha256.h"
@@ -229,6 +230,18 @@ void GameServer::Impl::routes() {
   });
   http.Get("/v1.2/wallpage/cshome", [this](const httplib::Request&, httplib::Response& res) {
     res.set_content(helpPage, "text/html; charset=UTF-8");
+  });
+  // Pictures of the social service's players, drawn from the id; any well-formed id has one,
+  // so the route tells nobody which ids exist.
+  http.Get(R"(/v1\.2/social/(sn[0-9a-f]{16})/picture)", [](const httplib::Request& req, httplib::Response& res) {
+    int size = 110;
+    if (req.has_param("width")) {
+      const std::string w = req.get_param_value("width");
+      int v = 0;
+      auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+      if (ec == std::errc() && end == w.data() + w.size()) size = v;
+    }
+    res.set_content(AvatarPng(req.matches[1].str(), size), "image/png");
   });
   http.Post(R"(/v1\.2/([A-Za-z]+)/([A-Za-z]+))", [this](const httplib::Request& req, httplib::Response& res) {
     command(req, res, req.matches[1].str() + "/" + req.matches[2].str());

@@ -28,16 +28,36 @@ RankRow ReadRankRow(const Stmt& s) {
 
 }  // namespace
 
+namespace {
+
+// Country boards are kept for country codes only; anything else a client sends as "local"
+// is answered from the database without filling the cache.
+bool IsCountryCode(const std::string& c) {
+  if (c.size() < 2 || c.size() > 3) return false;
+  return std::all_of(c.begin(), c.end(), [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); });
+}
+
+}  // namespace
+
 RankBoard* SqliteStore::loadBoard(Connection& c, const BoardKey& b) {
   if (RankBoard* found = ranks_.find(b.keyword, b.season, b.country)) return found;
-  Stmt s(c,
-         "SELECT score, updated_at, account_id FROM scores "
-         "WHERE keyword = ?1 AND season = ?2 AND (?3 = '' OR country = ?3) "
-         "ORDER BY score DESC, updated_at, account_id");
-  s.bind(1, b.keyword).bind(2, b.season).bind(3, b.country);
+  if (!b.country.empty() && !IsCountryCode(b.country)) return nullptr;
   std::vector<RankEntry> entries;
-  while (s.row()) entries.push_back({s.i64(0), s.i64(1), s.i64(2)});
-  if (s.rc() != SQLITE_DONE) return nullptr;
+  if (b.country.empty()) {
+    Stmt s(c,
+           "SELECT score, updated_at, account_id FROM scores WHERE keyword = ?1 AND season = ?2 "
+           "ORDER BY score DESC, updated_at, account_id");
+    s.bind(1, b.keyword).bind(2, b.season);
+    while (s.row()) entries.push_back({s.i64(0), s.i64(1), s.i64(2)});
+    if (s.rc() != SQLITE_DONE) return nullptr;
+  } else {
+    Stmt s(c,
+           "SELECT score, updated_at, account_id FROM scores WHERE keyword = ?1 AND season = ?2 AND country = ?3 "
+           "ORDER BY score DESC, updated_at, account_id");
+    s.bind(1, b.keyword).bind(2, b.season).bind(3, b.country);
+    while (s.row()) entries.push_back({s.i64(0), s.i64(1), s.i64(2)});
+    if (s.rc() != SQLITE_DONE) return nullptr;
+  }
   return ranks_.add(b.keyword, b.season, b.country, RankBoard(std::move(entries)));
 }
 

@@ -1,7 +1,9 @@
 // One world map frame at 1138 x 640 on the software renderer, zoomed out (0.34) and in (2.5),
 // with every port of the world, 30 of the player's ships and 10 rivals at sea. Reports the
-// 99th percentile frame time against the 33 ms budget, the draw calls, the culled quads and
-// the pixels drawn.
+// 99th percentile frame time against the 33 ms budget, the draw calls, the culled quads, the
+// pixels drawn, the ratio to replaying the frame's recorded SDL calls directly, and how many
+// of those calls land wholly off screen (targets: p99 <= 11 ms, ratio <= 1.3, none off screen).
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,6 +20,7 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/layout_document.h"
+#include "engine/renderer.h"
 #include "engine/sprite_frame.h"
 #include "engine/testing.h"
 #include "fleet/game_tick.h"
@@ -82,8 +85,9 @@ bool SetUp() {
     if (DepartMyShip(ship->uid, from->id, {path->to}, 0, 0, path->miles)) ++sent;
   }
   int rivals = 0;
-  for (int i = 0; rivals < kRivals && i < GetPortDataCount(); ++i) {
-    const _PORTDB* db = GetPortDataByIndex(i * 7 % GetPortDataCount());
+  const int portCount = GetPortDataCount();
+  for (int i = 0; rivals < kRivals && i < 4 * portCount; ++i) {
+    const _PORTDB* db = GetPortDataByIndex((i * 7 + i / portCount) % portCount);
     if (!db || GetSailPathCount(db->id) == 0) continue;
     const clSailPath* path = GetSailPathByIndex(db->id, 0);
     std::vector<int32_t> route = {path->to};
@@ -98,23 +102,64 @@ bool SetUp() {
   return g_map != nullptr;
 }
 
+double P99(std::vector<double> ms) {
+  if (ms.empty()) return 0;
+  std::sort(ms.begin(), ms.end());
+  return ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+}
+
+double Median(std::vector<double> ms) {
+  if (ms.empty()) return 0;
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
 void BM_WorldMapFrame(benchmark::State& state) {
   if (!SetUp()) return state.SkipWithError("set-up failed (HV_ASSETS, display or world files)");
   const float zoom = float(state.range(0)) / 100.0f;
+  // Panning moves the map a few pixels every frame, as a drag does: nothing drawn the frame
+  // before can be reused.
+  const bool panning = state.range(1) != 0;
   g_map->setZoomAt(zoom, engine::Vec2(scrCx, scrCy));
-  g_map->setMapCenter(engine::Vec2(1400, 1600));  // the North Atlantic, busy on both sides
+  const engine::Vec2 centre(1400, 1600);  // the North Atlantic, busy on both sides
+  g_map->setMapCenter(centre);
   engine::testing::stepFrames(2);
   std::vector<double> ms;
+  int frame = 0;
   for (auto _ : state) {
+    if (panning) g_map->setMapCenter(centre + engine::Vec2(float(frame % 64) * 3.0f, 0));
+    ++frame;
     const auto t0 = Clock::now();
     engine::Director::instance().stepFrame(engine::testing::kFrameDt);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
   if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  const engine::FrameStats& st = engine::Director::instance().frameStats();
-  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+  const engine::FrameStats st = engine::Director::instance().frameStats();
+
+  // The same frame's SDL calls issued straight to SDL, as often as the frames above ran: what
+  // is left of the frame time beyond them is the scene graph's own cost.
+  engine::Director& director = engine::Director::instance();
+  engine::DrawRecording recording;
+  if (panning) g_map->setMapCenter(centre + engine::Vec2(float(frame % 64) * 3.0f, 0));
+  director.getRenderer()->setRecording(&recording);
+  director.stepFrame(engine::testing::kFrameDt);
+  director.getRenderer()->setRecording(nullptr);
+  std::vector<double> replay;
+  for (size_t i = 0; i < ms.size(); ++i) {
+    const auto t0 = Clock::now();
+    recording.replay(director.sdlRenderer());
+    SDL_RenderPresent(director.sdlRenderer());
+    replay.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(director.sdlRenderer(), &info) == 0 && info.name) state.SetLabel(info.name);
+  state.counters["p99_ms"] = P99(ms);
   state.counters["budget_share"] = state.counters["p99_ms"] / 33.3;
+  state.counters["replay_p99_ms"] = P99(replay);
+  state.counters["ratio_p99"] = P99(ms) / std::max(1e-9, P99(replay));
+  state.counters["ratio_median"] = Median(ms) / std::max(1e-9, Median(replay));
+  state.counters["off_screen"] = recording.offTarget();
+  state.counters["recorded_calls"] = recording.drawCalls();
   state.counters["draw_calls"] = st.drawCalls;
   state.counters["culled"] = st.culled;
   state.counters["nodes"] = st.nodesVisited;
@@ -126,5 +171,12 @@ void BM_WorldMapFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WorldMapFrame)->Arg(34)->Arg(250)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WorldMapFrame)
+    ->ArgNames({"zoom_pct", "panning"})
+    ->Args({34, 0})
+    ->Args({250, 0})
+    ->Args({34, 1})
+    ->Args({250, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -313,6 +313,18 @@ std::vector<Node*> GameWorldScene::pickups() const {
 void GameWorldScene::setMap() {
   Node* map = mapNode();
   if (!map) return;
+  // The map tiles have no transparency: drawn without blending, and kept scaled while the map
+  // stands still, a frame copies their pixels instead of resampling them.
+  for (int tag : {1000, 1001}) {
+    Node* tiles = engine::findLayoutNode(map, std::to_string(tag) + "/0");
+    if (!tiles) continue;
+    for (const auto& t : tiles->getChildren()) {
+      auto* tile = dynamic_cast<engine::Sprite*>(t.get());
+      if (!tile) continue;
+      tile->setBlendMode(engine::BlendMode::Opaque);
+      if (engine::Texture2D* tex = tile->getTexture()) tex->setKeepScaledCopies(true);
+    }
+  }
   std::fill(std::begin(__isWorldMapPortOpen), std::end(__isWorldMapPortOpen), false);
   for (int copy = 0; copy < 2; ++copy) {
     Node* layer = map->getChildByTag(copy);

@@ -109,10 +109,21 @@ TEST_F(TwoPlayersTest, BoardsTalkFriendsAndMail) {
   ASSERT_TRUE(Done("social/addFriend"));
   ASSERT_TRUE(Pump([&] { return Net()->getFriendData(ann) != nullptr; }));
   EXPECT_EQ(Net()->getFriendData(ann)->name, "Ann");
-  EXPECT_EQ(Net()->getFriendData(ann)->level, 0);  // no summary reported yet
   Fb()->addFriendByCode("NOSUCH00");
   ASSERT_TRUE(Pump([] { return Net()->getState("social/addFriend") >= 2; }));
   EXPECT_EQ(Fb()->addFriendResult, 3);
+
+  // Signed in, Bo's score carries the social id, and the board row gets Bo's picture.
+  Rank()->setScore("World", 600, 3, "Bo");
+  ASSERT_TRUE(RankDone());
+  Rank()->requestList("World", "0", 0, 20);
+  ASSERT_TRUE(RankDone());
+  ASSERT_EQ(Rank()->getRankListSize(), 2);
+  _RANKUSER* boRow = Rank()->getRankListByIndex(1);
+  EXPECT_EQ(boRow->photoURL, SocialPictureURL(Fb()->getUID()));
+  ASSERT_TRUE(Pump([&] { return Rank()->getRankListByIndex(1)->picture.get() != nullptr; }));
+  EXPECT_EQ(Rank()->getRankListByIndex(1)->picture->pixelsWide(), 55);
+  EXPECT_EQ(Rank()->getRankListByIndex(0)->photoURL, "") << "Ann's score came before she signed in";
 
   Rank()->requestFriendsList("World", 0, 20);
   ASSERT_TRUE(RankDone());

@@ -3,7 +3,10 @@
 // a restart); the rules of starting a step; Next and OK; popups held back while a step shows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "economy/currency.h"
@@ -11,6 +14,7 @@
 #include "economy/new_game.h"
 #include "economy/play_record.h"
 #include "economy/save_document.h"
+#include "engine/control_button.h"
 #include "engine/director.h"
 #include "engine/layout_anim.h"
 #include "engine/scene.h"
@@ -369,5 +373,81 @@ TEST_F(Tutorial, PopupsStayHeldWhenTheNextScreensStepTakesOver) {
   harness::stepFrames(3);
   EXPECT_NE(PopupScene::sharedScene(), nullptr);
 }
+
+// ---- looks: every step's texts in both languages at both widths ----
+
+class TutorialLooks : public Tutorial, public ::testing::WithParamInterface<std::tuple<int, int>> {
+ protected:
+  int width() const override { return std::get<0>(GetParam()); }
+};
+
+bool HasHangul(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0xEA && c <= 0xED) return true;  // U+AC00..U+D7A3 start with these bytes
+  return false;
+}
+
+// Each text of each step stays inside its panel, clear of the buttons at the panel's foot, and
+// is translated. With HV_SHOTS naming a folder, every text is also saved as a picture there.
+TEST_P(TutorialLooks, EveryStepsTextsFitTheirPanel) {
+  const int language = std::get<1>(GetParam());
+  SetLocalLanguage(language);
+  rm.tuto[0] = rm.tuto[6] = 1;
+  GamePortScene* port = openPort();
+  ASSERT_NE(port, nullptr);
+  const char* shots = std::getenv("HV_SHOTS");
+  for (int step : {0, 1, 2, 4, 5, 6, 7, 8, 10, 14}) {
+    ASSERT_TRUE(RunTutorial(port, step, true)) << step;
+    GameTutorialScene* t = Step();
+    auto* manager = engine::LayoutAnimationManager::of(t);
+    ASSERT_NE(manager, nullptr);
+    Node* panel = engine::findLayoutNode(t, "0/20");
+    ASSERT_NE(panel, nullptr);
+    int texts = 0;
+    while (manager->hasSequence(std::to_string(texts + 1))) ++texts;
+    ASSERT_GE(texts, 1) << step;
+    for (int i = 0; i < texts; ++i) {
+      SCOPED_TRACE("step " + std::to_string(step) + " text " + std::to_string(i));
+      manager->runSequence(std::to_string(i));
+      harness::stepFrames(15);
+      Node* label = engine::findLayoutNode(panel, std::to_string(100 + i));
+      ASSERT_NE(label, nullptr);
+      EXPECT_TRUE(label->isVisible());
+      std::string text;
+      ASSERT_TRUE(harness::readText(label, &text));
+      EXPECT_FALSE(text.empty());
+      if (language != LANG_KOREAN) EXPECT_FALSE(HasHangul(text)) << text;
+      const engine::Rect box = label->getBoundingBox();
+      EXPECT_GE(box.getMinY(), 30.0f) << text;
+      EXPECT_LE(box.getMaxX(), panel->getContentSize().width - 16) << text;
+      // The buttons of the text stand on the screen.
+      for (const auto& child : panel->getChildren()) {
+        if (!child->isVisible() || !dynamic_cast<engine::ControlButton*>(child.get())) continue;
+        const Vec2 centre = harness::nodeCentre(child.get());
+        EXPECT_TRUE(centre.x > 0 && centre.x < scrWidth && centre.y > 0 && centre.y < scrHeight);
+        std::string title;
+        harness::readText(child.get(), &title);
+        if (language != LANG_KOREAN) EXPECT_FALSE(HasHangul(title)) << title;
+      }
+      if (shots) {
+        char file[160];
+        std::snprintf(file, sizeof file, "%s/step%d-%d-%s-%d.png", shots, step, i,
+                      language == LANG_KOREAN ? "ko" : "en", width());
+        harness::saveScreenshot(file);
+      }
+    }
+    t->removeFromParent();
+    harness::stepFrames(1);
+    ASSERT_EQ(Step(), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TutorialLooks,
+                         ::testing::Combine(::testing::Values(960, 1138),
+                                            ::testing::Values(int(LANG_KOREAN), int(LANG_ENGLISH))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == LANG_KOREAN ? "Korean" : "English");
+                         });
 
 }  // namespace

@@ -48,15 +48,16 @@ TEST(RankCache, BoardsFollowEveryWrite) {
     ASSERT_EQ(store->CreateAccount(id, "h" + id, "guest", {}, 1), hvserver::StoreStatus::Ok);
     ids.push_back(store->FindAccount(id)->id);
   }
-  const char* countries[] = {"kr", "us", "jp"};
-  const BoardKey boards[] = {{"World", 5, ""}, {"World", 5, "kr"}, {"World", 5, "us"}, {"7", 5, ""}};
+  const char* countries[] = {"kr", "us", "jp", "k1"};
+  // "k1" is no country code: that board is answered by the database alone.
+  const BoardKey boards[] = {{"World", 5, ""}, {"World", 5, "kr"}, {"World", 5, "us"}, {"7", 5, ""}, {"World", 5, "k1"}};
   std::mt19937 rng(11);
   int64_t now = 1000;
   for (int step = 0; step < 600; ++step) {
     const int64_t account = ids[rng() % kAccounts];
     hvserver::ScoreEntry e;
     e.name = "n";
-    e.country = countries[rng() % 3];
+    e.country = countries[rng() % 4];
     const BoardKey& b = rng() % 4 == 0 ? boards[3] : boards[0];
     // Few distinct scores, so ties (and their order by time) are common.
     const int64_t points = int64_t(rng() % 8);

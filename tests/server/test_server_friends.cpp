@@ -188,3 +188,19 @@ TEST(ServerAdmin, OperatorsAddContentAndListPlayers) {
   }
   EXPECT_EQ(hvserver::RunAdmin({"list-players"}, stdout, stderr), 2) << "no --data";
 }
+
+TEST(ServerSocial, PlayersPicturesAreDrawnFromTheirIds) {
+  ServerHarness h;
+  ASSERT_TRUE(h.start());
+  auto get = [&](const std::string& path) { return h.http->Get(path.c_str()); };
+  auto a = get("/v1.2/social/sn0123456789abcdef/picture?width=55");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->status, 200);
+  EXPECT_EQ(a->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(a->body.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+  EXPECT_EQ(get("/v1.2/social/sn0123456789abcdef/picture?width=55")->body, a->body) << "the same id, the same picture";
+  EXPECT_NE(get("/v1.2/social/snfedcba9876543210/picture?width=55")->body, a->body);
+  EXPECT_EQ(get("/v1.2/social/sn0123456789abcdef/picture?width=99999")->status, 200) << "the size is clamped";
+  for (const char* bad : {"/v1.2/social/../etc/picture", "/v1.2/social/hv0123/picture", "/v1.2/social/SN0123456789ABCDEF/picture"})
+    EXPECT_EQ(get(bad)->status, 404) << bad;
+}
