@@ -32,6 +32,7 @@
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
 #include "screens/common/screen_metrics.h"
+#include "screens/common/game_hooks.h"
 #include "screens/common/screen_registry.h"
 #include "screens/common/toast.h"
 #include "screens/ships/ui_list_node.h"
@@ -235,6 +236,7 @@ void GamePortScene::onEnter() {
                             "textures/worldmapUI.plist"})
     M_AddSpriteFramesWithFile(sheet);
   fillResourceBar(getChildByTag(1));
+  online::ShowBanner();
   bindResultHandlers(true);
 
   portId_ = rm.portRank;
@@ -267,7 +269,8 @@ void GamePortScene::onEnter() {
   M_PlayEffect("sound/effect/Port05", true);
   M_PlayEffect("sound/effect/Port06", true);
   const _SHIPDATA* ship = GetCurrentMyShip();
-  if (ship && ship->arrivalPortId == portId_) setResult();
+  // A tutorial step showing now goes first; the frame update shows the result after it.
+  if (ship && ship->arrivalPortId == portId_ && !IsTutorialStepRunning()) setResult();
 }
 
 void GamePortScene::onExit() {
@@ -541,7 +544,8 @@ void GamePortScene::update(float) {
   updateWater();
   updateResult();
   if (const _SHIPDATA* ship = GetCurrentMyShip(); ship && ship->arrivalPortId == portId_ &&
-                                                 ship->portId == portId_ && !isResultShown())
+                                                 ship->portId == portId_ && !isResultShown() &&
+                                                 !IsTutorialStepRunning())
     setResult();
   if (!isState("close") && !isResultShown()) {
     if (++levelCheckTicks_ >= 3) {
