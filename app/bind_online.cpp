@@ -84,6 +84,7 @@ void BindOnlineUnits() {
   on.gpgConnectionState = [] { return QuorGPG::share()->getState(); };
   on.gpgPlayerID = [] { return QuorGPG::share()->getPlayerID(); };
   on.gpgPlayerName = [] { return QuorGPG::share()->getPlayerName(); };
+  on.showBanner = [] { ADManager::share()->showBanner(); };
   on.hideBanner = [] { ADManager::share()->hideBanner(); };
   on.bannerHeight = [] { return ADManager::share()->isShowingBanner() ? ADManager::share()->getBannerSize().height : 0.0f; };
   on.setAdUserID = [](const std::string& id) { ADManager::share()->setUserID(id); };

@@ -154,8 +154,9 @@ bool BeginSaveSet() {
   if (ec) return false;
   __liveFolder = live;
   __setOpen = true;
-  // The staged files' names are made durable by one sync of the staging folder at the commit.
-  M_SetFolderSyncDeferred(true);
+  // The staged files reach the disk together, and their names with one sync of the staging
+  // folder, just before the commit.
+  M_BeginDeferredSync();
   engine::FileUtils::instance().setWritablePath(live + kStagingFolder);
   return true;
 }
@@ -165,9 +166,9 @@ bool EndSaveSet(bool complete) {
   const std::string live = __liveFolder;
   engine::FileUtils::instance().setWritablePath(live);
   __setOpen = false;
-  M_SetFolderSyncDeferred(false);
+  const bool synced = M_FinishDeferredSync();
   const std::string staging = live + kStagingFolder + "/";
-  if (!complete) {
+  if (!complete || !synced) {
     RemoveFolderFiles(staging);
     return false;
   }
@@ -176,8 +177,8 @@ bool EndSaveSet(bool complete) {
   for (const std::string& name : SaveSetFileNames()) {
     if (Exists(staging + name)) list += name + "\n";
   }
-  // Each staged file's data was synced as it was closed; one sync of the folder puts their
-  // names on disk before the mark's, so once the mark is on disk the whole set is.
+  // The staged files' data is on disk now; one sync of the folder puts their names there
+  // before the mark's, so once the mark is on disk the whole set is.
   SyncFolder(staging);
   if (!engine::FileUtils::writeFileAtomic(staging + kCommitMark, list.data(), list.size())) {
     RemoveFolderFiles(staging);

@@ -22,6 +22,7 @@
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
 #include "screens/common/toast.h"
+#include "screens/map/map_view.h"
 #include "screens/world/world_port_node.h"
 #include "world/port_db.h"
 #include "world/sail_path.h"
@@ -398,7 +399,7 @@ void GameWorldEditScene::updateMap() {
   Node* map = mapNode();
   if (!map) return;
   const float z = std::max(map->getScale(), 0.01f);
-  const float portScale = std::min(1.0f, 1.0f / (2.0f * z));
+  const float portScale = MapPortScale(z);
   const int sel = selectedPort();
   for (int copy = 0; copy < 2; ++copy) {
     Node* layer = map->getChildByTag(copy);
@@ -930,15 +931,8 @@ void GameWorldEditScene::doPopupNO(int type) {
 void GameWorldEditScene::clampMap() {
   Node* map = mapNode();
   if (!map) return;
-  const engine::Rect box = map->getBoundingBox();
-  const float w = box.size.width, h = box.size.height;
-  Vec2 p = map->getPosition();
-  // The node holds the world twice, so a jump by one world is invisible.
-  if (p.x > 0) p.x -= w / 2;
-  if (p.x < scrWidth - w) p.x += w / 2;
-  if (p.y > 0) p.y = 0;
-  if (p.y < scrHeight - h) p.y = scrHeight - h;
-  map->setPosition(p);
+  map->setPosition(ClampMapPosition(map->getPosition(), map->getBoundingBox().size,
+                                    engine::Size(scrWidth, scrHeight)));
 }
 
 void GameWorldEditScene::pan(Vec2 delta) {
@@ -951,37 +945,25 @@ void GameWorldEditScene::pan(Vec2 delta) {
 void GameWorldEditScene::setMapCenter(Vec2 mapPoint) {
   Node* map = mapNode();
   if (!map) return;
-  map->setPosition(Vec2(scrCx, scrCy) - mapPoint * map->getScale());
+  CentreMapOn(map, mapPoint, Vec2(scrCx, scrCy));
   clampMap();
 }
 
 void GameWorldEditScene::setZoomAt(float scale, Vec2 screenPoint) {
   Node* map = mapNode();
   if (!map || !std::isfinite(scale) || scale <= 0) return;
-  const float old = map->getScale();
-  if (scale != old) {
-    const Vec2 parentPoint = map->getParent() ? map->getParent()->convertToNodeSpace(screenPoint)
-                                              : screenPoint;
-    const Vec2 inMap = (parentPoint - map->getPosition()) / old;
-    map->setScale(scale);
-    map->setPosition(parentPoint - inMap * scale);
-  }
+  ZoomMapAbout(map, scale, screenPoint);
   clampMap();
 }
 
 void GameWorldEditScene::pinch(const std::vector<engine::Touch*>& touches) {
   Node* map = mapNode();
   if (!map || touches.size() < 2) return;
-  const Vec2 p1 = touches[0]->getLocation(), p2 = touches[1]->getLocation();
-  const Vec2 q1 = touches[0]->getPreviousLocation(), q2 = touches[1]->getPreviousLocation();
-  const float was = q1.distance(q2);
-  const Vec2 mid = (p1 + p2) * 0.5f, prevMid = (q1 + q2) * 0.5f;
-  if (was > 0) {
-    const float old = map->getScale();
-    const float scale = std::clamp(old * p1.distance(p2) / was, kPinchMin, kPinchMax);
-    if (std::isfinite(scale) && scale != old) setZoomAt(scale, prevMid);
-  }
-  pan(mid - prevMid);
+  const MapPinch fingers = ReadMapPinch(touches);
+  const float old = map->getScale();
+  const float scale = PinchedMapScale(old, fingers, kPinchMin, kPinchMax);
+  if (std::isfinite(scale) && scale != old) setZoomAt(scale, fingers.previousMid);
+  pan(fingers.mid - fingers.previousMid);
 }
 
 void GameWorldEditScene::onMouseScroll(engine::EventMouse* event) {

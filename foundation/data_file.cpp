@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/file_utils.h"
@@ -80,7 +82,10 @@ bool IsKnownMode(const char* mode) {
   return std::strlen(mode) <= 3;
 }
 
-bool __folderSyncDeferred = false;
+// Closed files whose data still has to reach the disk (each a duplicate of its descriptor).
+bool __syncDeferred = false;
+std::vector<int> __unsyncedFiles;
+bool __deferredWriteFailed = false;
 
 void SyncFolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -191,22 +196,60 @@ bool M_CloseFile(QuorFile* file) {
   if (file->tmpPath.empty()) {
     ok = std::fclose(file->fp) == 0;
   } else {
-    ok = !file->writeFailed && std::fflush(file->fp) == 0 && ::fsync(::fileno(file->fp)) == 0;
+    ok = !file->writeFailed && std::fflush(file->fp) == 0;
+    int unsynced = -1;
+    if (ok && __syncDeferred) unsynced = ::fcntl(::fileno(file->fp), F_DUPFD_CLOEXEC, 0);
+    if (ok && unsynced < 0) ok = ::fsync(::fileno(file->fp)) == 0;
     ok = (std::fclose(file->fp) == 0) && ok;
     if (ok && std::rename(file->tmpPath.c_str(), file->path.c_str()) == 0) {
-      if (!__folderSyncDeferred) SyncFolderOf(file->path);
+      if (unsynced >= 0) {
+        __unsyncedFiles.push_back(unsynced);
+        unsynced = -1;
+      } else if (!__syncDeferred) {
+        SyncFolderOf(file->path);
+      }
     } else {
       std::fprintf(stderr, "harbovale: could not save %s: %s\n", file->path.c_str(),
                    file->writeFailed ? "write failed" : std::strerror(errno));
       ::unlink(file->tmpPath.c_str());
       ok = false;
     }
+    if (unsynced >= 0) ::close(unsynced);
+    if (!ok && __syncDeferred) __deferredWriteFailed = true;
   }
   delete file;
   return ok;
 }
 
-void M_SetFolderSyncDeferred(bool deferred) { __folderSyncDeferred = deferred; }
+void M_BeginDeferredSync() {
+  M_FinishDeferredSync();
+  __syncDeferred = true;
+}
+
+bool M_FinishDeferredSync() {
+  bool ok = !__deferredWriteFailed;
+  // Waited for side by side, the disk's journal takes the files in one commit or a few
+  // instead of one each.
+  std::vector<char> synced(__unsyncedFiles.size(), 0);
+  std::vector<std::thread> workers;
+  for (size_t i = 1; i < __unsyncedFiles.size(); ++i) {
+    try {
+      workers.emplace_back([&synced, i] { synced[i] = ::fsync(__unsyncedFiles[i]) == 0; });
+    } catch (const std::system_error&) {
+      synced[i] = ::fsync(__unsyncedFiles[i]) == 0;  // no thread to spare: wait here
+    }
+  }
+  if (!__unsyncedFiles.empty()) synced[0] = ::fsync(__unsyncedFiles[0]) == 0;
+  for (std::thread& w : workers) w.join();
+  for (size_t i = 0; i < __unsyncedFiles.size(); ++i) {
+    ok = synced[i] && ok;
+    ok = ::close(__unsyncedFiles[i]) == 0 && ok;
+  }
+  __unsyncedFiles.clear();
+  __syncDeferred = false;
+  __deferredWriteFailed = false;
+  return ok;
+}
 
 bool M_DeleteFile(const char* name) {
   if (!IsSafeName(name)) return false;

@@ -32,9 +32,13 @@ void M_WriteFileInt(QuorFile* file, int32_t value);
 void M_WriteFileLong(QuorFile* file, int32_t value);
 // Returns false when a written file could not be committed (the old file is then kept).
 bool M_CloseFile(QuorFile* file);
-// While deferred, M_CloseFile still syncs each written file but not the folder it was renamed
-// into: a caller writing many files into one folder syncs that folder once when it commits them.
-void M_SetFolderSyncDeferred(bool deferred);
+// Between these two, closing a written file does not wait for the disk: the files' data is
+// synced together in M_FinishDeferredSync, and the folders they were renamed into are left
+// for the caller to sync once (a save set does so before it commits the set).
+void M_BeginDeferredSync();
+// Syncs and lets go of every file closed since M_BeginDeferredSync; false when any of them
+// could not be written to disk.
+bool M_FinishDeferredSync();
 bool M_DeleteFile(const char* name);
 int32_t M_GetFileSize(const char* name);
 // Full path in the writable directory, "" for a refused name.

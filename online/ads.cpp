@@ -74,7 +74,9 @@ engine::Size BannerSizeFor(float bw, float bh, float frameW, float frameH, float
 engine::Size ADManager::getBannerSize() const {
   engine::Director& director = engine::Director::instance();
   const engine::Size frame = director.getFrameSize();
-  return BannerSizeFor(kBannerWidthPx, kBannerHeightPx, frame.width, frame.height,
+  // The desktop banner is a strip across the whole window, 50 pixels high (a smart banner),
+  // not a 320-pixel picture blown up to the window's width.
+  return BannerSizeFor(frame.width, kBannerHeightPx, frame.width, frame.height,
                        director.getDesignResolutionSize().height);
 }
 

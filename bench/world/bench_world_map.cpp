@@ -89,7 +89,12 @@ bool SetUp() {
   for (int i = 0; rivals < kRivals && i < 4 * portCount; ++i) {
     const _PORTDB* db = GetPortDataByIndex((i * 7 + i / portCount) % portCount);
     if (!db || GetSailPathCount(db->id) == 0) continue;
+    // The longest route out of the port, so the rival is still at sea while the frames run.
     const clSailPath* path = GetSailPathByIndex(db->id, 0);
+    for (int k = 1; k < GetSailPathCount(db->id); ++k) {
+      const clSailPath* p = GetSailPathByIndex(db->id, k);
+      if (p && p->miles > path->miles) path = p;
+    }
     std::vector<int32_t> route = {path->to};
     if (SetSailingShipData(kVoyageKindRival, GetShipDataByIndex((rivals * 3) % GetShipDataCount())->shipId,
                            db->id, path->to, route, now))

@@ -71,6 +71,7 @@ bool GpgConnect() { return callOr(g_online.gpgConnect, false); }
 int GpgConnectionState() { return callOr(g_online.gpgConnectionState, 4); }
 std::string GpgPlayerID() { return callOr(g_online.gpgPlayerID, std::string()); }
 std::string GpgPlayerName() { return callOr(g_online.gpgPlayerName, std::string()); }
+void ShowBanner() { callIf(g_online.showBanner); }
 void HideBanner() { callIf(g_online.hideBanner); }
 float BannerHeight() { return callOr(g_online.bannerHeight, 0.0f); }
 void SetAdUserID(const std::string& id) { callIf(g_online.setAdUserID, id); }

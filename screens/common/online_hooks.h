@@ -76,6 +76,7 @@ struct OnlineHooks {
   std::function<std::string()> gpgPlayerName;
 
   // Ad banner.
+  std::function<void()> showBanner;
   std::function<void()> hideBanner;
   std::function<float()> bannerHeight;
   std::function<void(const std::string&)> setAdUserID;
@@ -129,6 +130,7 @@ bool GpgConnect();
 int GpgConnectionState();
 std::string GpgPlayerID();
 std::string GpgPlayerName();
+void ShowBanner();
 void HideBanner();
 float BannerHeight();
 void SetAdUserID(const std::string& id);

@@ -15,6 +15,7 @@
 #include "engine/sprite_frame.h"
 #include "foundation/helpers.h"
 #include "screens/common/game_scene.h"
+#include "screens/common/scroll_touch.h"
 
 namespace community {
 
@@ -70,36 +71,11 @@ void ShowResources(engine::Node* bar, bool atOnce) {
 
 engine::RefPtr<engine::EventListenerTouchOneByOne> ListenToList(GameScene* screen,
                                                                 engine::ScrollView* view) {
-  if (!screen || !view || !view->getContainer()) return nullptr;
-  auto l = engine::EventListenerTouchOneByOne::create();
-  l->setSwallowTouches(false);
-  l->onTouchBegan = [screen, view](engine::Touch* t, engine::Event* e) {
-    for (engine::Node* n = view; n; n = n->getParent())
-      if (!n->isVisible()) return false;
-    if (!screen->isTouchEnabled()) return false;
-    const engine::Vec2 p = view->convertToNodeSpace(t->getLocation());
-    if (!engine::Rect(engine::Vec2(), view->getViewSize()).containsPoint(p)) return false;
-    screen->onTouchesBegan({t}, e);
-    return true;
-  };
-  l->onTouchMoved = [screen](engine::Touch* t, engine::Event* e) {
-    if (screen->isTouchEnabled()) screen->onTouchesMoved({t}, e);
-  };
-  l->onTouchEnded = [screen](engine::Touch* t, engine::Event* e) {
-    if (screen->isTouchEnabled()) screen->onTouchesEnded({t}, e);
-  };
-  l->onTouchCancelled = [screen](engine::Touch*, engine::Event*) {
-    screen->mutableTouchState().gesture = GESTURE_NONE;
-    screen->mutableTouchState().touchPhase = TOUCH_ENDED;
-  };
-  engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
-      l, view->getContainer());
-  return l;
+  return ForwardScrollTouches(screen, view, ScrollTouchVisibility::ViewAndParents);
 }
 
 void StopListening(engine::RefPtr<engine::EventListenerTouchOneByOne>& listener) {
-  if (listener) engine::Director::instance().getEventDispatcher().removeEventListener(listener.get());
-  listener = nullptr;
+  StopForwardingScrollTouches(listener);
 }
 
 void EmptyList(engine::ScrollView* view) {

@@ -71,7 +71,11 @@ void OnlineNameDialog::onEnter() {
   OnlineDialog::onEnter();
   g_nameDialog = this;
   // Translation put the layout's texts in; the typed name and the line stay as they are.
-  if (engine::EditBox* box = editBox()) box->setPlaceHolder(GetLocalString("이름"));
+  if (engine::EditBox* box = editBox()) {
+    box->setPlaceHolder(GetLocalString("이름"));
+    // The player came here to type: the box takes the keys at once.
+    box->beginEditing();
+  }
   setLine("0/4", "");
   scheduleUpdate();
 }

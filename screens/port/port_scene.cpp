@@ -28,6 +28,7 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/common/bind_callbacks.h"
 #include "screens/common/online_hooks.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
@@ -197,28 +198,26 @@ RefPtr<engine::Scene> GamePortScene::scene(int port, bool) {
 
 bool GamePortScene::init() {
   if (!GameScene::init()) return false;
-  auto bind = [this](const char* name, void (GamePortScene::*fn)(Node*, int)) {
-    bindLayoutCallback(name, [this, fn](Node* s, int e) { (this->*fn)(s, e); });
-  };
-  bind("press_WorldMap", &GamePortScene::press_WorldMap);
-  bind("press_Load", &GamePortScene::press_Load);
-  bind("press_PortInfo", &GamePortScene::press_PortInfo);
-  bind("press_PortFace", &GamePortScene::press_PortFace);
-  bind("press_Employee", &GamePortScene::press_Employee);
-  bind("press_Ship", &GamePortScene::press_Ship);
-  bind("press_ShipList", &GamePortScene::press_ShipList);
-  bind("press_ShipShop", &GamePortScene::press_ShipShop);
-  bind("press_Shop", &GamePortScene::press_Shop);
-  bind("press_Finance", &GamePortScene::press_Finance);
-  bind("press_PortRank", &GamePortScene::press_PortRank);
-  bind("press_WorldRank", &GamePortScene::press_PortRank);
-  bind("press_Prev", &GamePortScene::press_Prev);
-  bind("press_Next", &GamePortScene::press_Next);
-  bind("press_PortText", &GamePortScene::press_PortText);
-  bind("press_News", &GamePortScene::press_News);
-  bind("press_Talk", &GamePortScene::press_Talk);
-  bind("press_OpenGiftBox", &GamePortScene::press_OpenGiftBox);
-  bind("press_UI", &GamePortScene::press_UI);
+  using S = GamePortScene;
+  BindLayoutCallbacks(this, {{"press_WorldMap", &S::press_WorldMap},
+                             {"press_Load", &S::press_Load},
+                             {"press_PortInfo", &S::press_PortInfo},
+                             {"press_PortFace", &S::press_PortFace},
+                             {"press_Employee", &S::press_Employee},
+                             {"press_Ship", &S::press_Ship},
+                             {"press_ShipList", &S::press_ShipList},
+                             {"press_ShipShop", &S::press_ShipShop},
+                             {"press_Shop", &S::press_Shop},
+                             {"press_Finance", &S::press_Finance},
+                             {"press_PortRank", &S::press_PortRank},
+                             {"press_WorldRank", &S::press_PortRank},
+                             {"press_Prev", &S::press_Prev},
+                             {"press_Next", &S::press_Next},
+                             {"press_PortText", &S::press_PortText},
+                             {"press_News", &S::press_News},
+                             {"press_Talk", &S::press_Talk},
+                             {"press_OpenGiftBox", &S::press_OpenGiftBox},
+                             {"press_UI", &S::press_UI}});
   schedule([this](float dt) { update(dt); }, 0.0f, "update");
   schedule([this](float dt) { timerSec(dt); }, 1.0f, "timerSec");
   resultMultiplier_ = 1.0f;

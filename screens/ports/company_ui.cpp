@@ -13,6 +13,7 @@
 #include "engine/director.h"
 #include "engine/scroll_view.h"
 #include "screens/common/game_scene.h"
+#include "screens/common/scroll_touch.h"
 #include "screens/common/screen_registry.h"
 #include "screens/common/toast.h"
 
@@ -93,32 +94,9 @@ void AddCompanySheets() {
 
 engine::RefPtr<engine::EventListenerTouchOneByOne> ListenToRows(GameScene* screen,
                                                                 engine::ScrollView* view) {
-  if (!screen || !view || !view->getContainer()) return nullptr;
-  engine::RefPtr<engine::EventListenerTouchOneByOne> l = engine::EventListenerTouchOneByOne::create();
-  l->setSwallowTouches(false);
-  l->onTouchBegan = [screen, view](engine::Touch* t, engine::Event* e) {
-    if (!screen->isTouchEnabled() || !view->isVisible()) return false;
-    const engine::Vec2 p = view->convertToNodeSpace(t->getLocation());
-    if (!engine::Rect(engine::Vec2(), view->getViewSize()).containsPoint(p)) return false;
-    screen->onTouchesBegan({t}, e);
-    return true;
-  };
-  l->onTouchMoved = [screen](engine::Touch* t, engine::Event* e) {
-    if (screen->isTouchEnabled()) screen->onTouchesMoved({t}, e);
-  };
-  l->onTouchEnded = [screen](engine::Touch* t, engine::Event* e) {
-    if (screen->isTouchEnabled()) screen->onTouchesEnded({t}, e);
-  };
-  l->onTouchCancelled = [screen](engine::Touch*, engine::Event*) {
-    screen->mutableTouchState().gesture = GESTURE_NONE;
-    screen->mutableTouchState().touchPhase = TOUCH_ENDED;
-  };
-  engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
-      l, view->getContainer());
-  return l;
+  return ForwardScrollTouches(screen, view, ScrollTouchVisibility::View);
 }
 
 void StopListeningToRows(engine::RefPtr<engine::EventListenerTouchOneByOne>& listener) {
-  if (listener) engine::Director::instance().getEventDispatcher().removeEventListener(listener.get());
-  listener = nullptr;
+  StopForwardingScrollTouches(listener);
 }

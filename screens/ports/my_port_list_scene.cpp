@@ -93,6 +93,8 @@ engine::ScrollView* GameMyPortListScene::listView() const {
 }
 
 void GameMyPortListScene::onEnter() {
+  // Shown before the base entry reads its height, so the list moves below it.
+  online::ShowBanner();
   GameScene::onEnter();
   M_Analytics_screen("My Port List");
   PausePopup();

@@ -302,6 +302,7 @@ void GameShipInfoScene::enterOwn() {
 }
 
 void GameShipInfoScene::onExit() {
+  online::ShowBanner();
   ForgetResourceUI(ships::At(this, "1"));
   GameScene::onExit();
 }

@@ -77,6 +77,8 @@ engine::ScrollView* GameShipLoadListScene::list() {
 }
 
 void GameShipLoadListScene::onEnter() {
+  // Shown before the base entry reads its height, so the list moves below it.
+  online::ShowBanner();
   GameScene::onEnter();
   M_Analytics_screen("Ship load");
   UpdateResourceUI(ships::At(this, "1"), true);
@@ -96,6 +98,7 @@ void GameShipLoadListScene::onEnter() {
 }
 
 void GameShipLoadListScene::onExit() {
+  online::HideBanner();
   removeRows();
   ForgetResourceUI(ships::At(this, "1"));
   GameScene::onExit();

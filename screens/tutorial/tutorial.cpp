@@ -59,6 +59,8 @@ const engine::LayoutContractRegistration kContracts[] = {
 #undef TUTORIAL_CONTRACT
 };
 
+engine::EventDispatcher& Events() { return engine::Director::instance().getEventDispatcher(); }
+
 void SetStepDone(int step) {
   if (step < 0 || step >= kTutorialStepCount || rm.tuto[step]) return;
   rm.tuto[step] = 1;
@@ -75,8 +77,9 @@ void CallByName(engine::LayoutOwner* owner, const char* name) {
 void TakeAwayPopup(bool dropRequest) {
   PopupScene* popup = PopupScene::sharedScene();
   if (!popup) return;
+  const uint64_t serial = popup->request().serial;
   popup->removeFromParent();
-  if (dropRequest) RemovePopup();
+  if (dropRequest) RemovePopupBySerial(serial);
 }
 
 // The steps that start when a screen enters, for screens that do not start them themselves.
@@ -169,11 +172,11 @@ void GameTutorialScene::onEnter() {
   blocker_ = engine::EventListenerTouchOneByOne::create();
   blocker_->setSwallowTouches(true);
   blocker_->onTouchBegan = [this](engine::Touch*, engine::Event*) { return isVisible(); };
-  engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(blocker_, this);
+  Events().addEventListenerWithSceneGraphPriority(blocker_, this);
 }
 
 void GameTutorialScene::onExit() {
-  if (blocker_) engine::Director::instance().getEventDispatcher().removeEventListener(blocker_.get());
+  if (blocker_) Events().removeEventListener(blocker_.get());
   blocker_ = nullptr;
   if (auto* manager = engine::LayoutAnimationManager::of(this))
     if (manager->getListener() == this) manager->setListener(nullptr);
@@ -235,7 +238,7 @@ void GameTutorialScene::end() {
   if (g_shared == this) g_shared = nullptr;
   ended_ = true;
   setVisible(false);
-  if (blocker_) engine::Director::instance().getEventDispatcher().removeEventListener(blocker_.get());
+  if (blocker_) Events().removeEventListener(blocker_.get());
   blocker_ = nullptr;
   // Called from this layer's own timeline, which must finish its frame before the layer goes.
   runAction(engine::CallFuncN::create([](Node* n) { n->removeFromParent(); }));

@@ -28,6 +28,7 @@
 #include "screens/common/popup.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
+#include "screens/map/map_view.h"
 #include "screens/voyage/voyage_common.h"
 #include "staff/employee.h"
 #include "world/my_port.h"
@@ -252,10 +253,8 @@ void GameShipSelectSailScene::setMap() {
 void GameShipSelectSailScene::centreOn(int portId) {
   Node* map = mapNode();
   if (!map) return;
-  const Vec2 p = PortMapPoint(portId);
-  const float s = map->getScale();
   const Vec2 centre = map->getParent() ? map->getParent()->convertToNodeSpace(Vec2(scrCx, scrCy)) : Vec2(scrCx, scrCy);
-  map->setPosition(centre - p * s);
+  CentreMapOn(map, PortMapPoint(portId), centre);
   clampMap();
 }
 
@@ -359,7 +358,7 @@ void GameShipSelectSailScene::refreshMap() {
 void GameShipSelectSailScene::zoomMap() {
   Node* map = mapNode();
   if (!map) return;
-  const float s = std::min(1.0f, 1.0f / (map->getScale() * 2.0f));
+  const float s = MapPortScale(map->getScale());
   for (int c = 0; c < 2; ++c)
     if (Node* layer = map->getChildByTag(c))
       for (const auto& child : layer->getChildren()) child->setScale(s);
@@ -370,9 +369,8 @@ void GameShipSelectSailScene::clampMap() {
   if (!map) return;
   const float w = 2 * kRouteMapWidth * map->getScale(), h = kRouteMapHeight * map->getScale();
   Vec2 p = map->getPosition();
-  // Two copies side by side: a jump by one copy's width is not seen.
-  if (p.x > 0) p.x -= w / 2;
-  if (p.x < scrWidth - w) p.x += w / 2;
+  p.x = WrapMapX(p.x, w, scrWidth);
+  // A map shorter than the screen sits at its bottom.
   p.y = std::clamp(p.y, std::min(0.0f, scrHeight - h), 0.0f);
   map->setPosition(p);
 }
@@ -380,13 +378,8 @@ void GameShipSelectSailScene::clampMap() {
 void GameShipSelectSailScene::zoomAt(Vec2 screenPoint, float factor, float minScale) {
   Node* map = mapNode();
   if (!map || !(factor > 0) || !std::isfinite(factor)) return;
-  const float old = map->getScale();
-  const float scale = std::clamp(old * factor, minScale, kRouteMaxScale);
-  if (scale == old) return;
-  const Vec2 a = map->getParent() ? map->getParent()->convertToNodeSpace(screenPoint) : screenPoint;
-  const Vec2 inMap = (a - map->getPosition()) / old;
-  map->setScale(scale);
-  map->setPosition(a - inMap * scale);
+  const float scale = std::clamp(map->getScale() * factor, minScale, kRouteMaxScale);
+  if (!ZoomMapAbout(map, scale, screenPoint)) return;
   zoomMap();
   clampMap();
 }
@@ -464,11 +457,10 @@ void GameShipSelectSailScene::onTouchesMoved(const std::vector<engine::Touch*>& 
   Node* map = mapNode();
   if (!map || touches.empty()) return;
   if (touches.size() >= 2) {
-    const Vec2 p1 = touches[0]->getLocation(), p2 = touches[1]->getLocation();
-    const Vec2 q1 = touches[0]->getPreviousLocation(), q2 = touches[1]->getPreviousLocation();
-    const float was = q1.distance(q2);
-    if (was > 0) zoomAt((p1 + p2) * 0.5f, p1.distance(p2) / was, kRoutePinchMinScale);
-    map->setPosition(map->getPosition() + ((p1 + p2) * 0.5f - (q1 + q2) * 0.5f));
+    const MapPinch pinch = ReadMapPinch(touches);
+    if (pinch.previousDistance > 0)
+      zoomAt(pinch.mid, pinch.distance / pinch.previousDistance, kRoutePinchMinScale);
+    map->setPosition(map->getPosition() + (pinch.mid - pinch.previousMid));
   } else {
     map->setPosition(map->getPosition() + touches[0]->getDelta());
   }

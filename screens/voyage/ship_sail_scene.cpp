@@ -23,6 +23,7 @@
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
 #include "screens/common/game_hooks.h"
+#include "screens/common/online_hooks.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
@@ -198,6 +199,7 @@ void GameShipSailScene::onEnter() {
   StopLoopEffect("sound/effect/ship_sail");
   RunTutorialStep(this, 5);
   PlayLoopEffect("sound/effect/ship_sail");
+  online::ShowBanner();
   if (ship) freeVideo_ = ship->offerTime <= M_GetCurrentTimeSec() && M_AD_isPlayable();
   runState("sailing");
   refreshTime();

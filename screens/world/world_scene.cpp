@@ -25,13 +25,16 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/common/bind_callbacks.h"
 #include "screens/common/online_hooks.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
+#include "screens/community/community_scene.h"
 #include "screens/community/rank_scene.h"
 #include "screens/common/toast.h"
+#include "screens/map/map_view.h"
 #include "screens/world/world_port_node.h"
 #include "screens/world/world_ship_marker.h"
 #include "staff/employee.h"
@@ -174,6 +177,23 @@ void FillWorldResourceBar(Node* bar) {
   UpdateResourceUI(bar, false);
 }
 
+// The shop button's badge: news, mail or a free video wait in the community panel.
+constexpr int kCommunityBadgeTag = 12;
+
+void ShowCommunityBadge(Node* screen) {
+  Node* panel = screen ? screen->getChildByTag(11) : nullptr;
+  if (!panel) return;
+  Node* badge = panel->getChildByTag(kCommunityBadgeTag);
+  if (!badge) {
+    RefPtr<engine::Sprite> mark = engine::Sprite::createWithSpriteFrameName("ui_badge_excl.png");
+    if (!mark) return;
+    mark->setPosition(Vec2(234, 86));
+    panel->addChild(mark, 5, kCommunityBadgeTag);
+    badge = mark.get();
+  }
+  badge->setVisible(GameCommunityScene::isNotice());
+}
+
 }  // namespace
 
 RefPtr<GameWorldScene> GameWorldScene::create() {
@@ -199,24 +219,22 @@ RefPtr<engine::Scene> GameWorldScene::scene(int port) {
 
 bool GameWorldScene::init() {
   if (!GameScene::init()) return false;
-  auto bind = [this](const char* name, void (GameWorldScene::*fn)(Node*, int)) {
-    bindLayoutCallback(name, [this, fn](Node* s, int e) { (this->*fn)(s, e); });
-  };
-  bind("press_ShipList", &GameWorldScene::press_ShipList);
-  bind("press_Shop", &GameWorldScene::press_Shop);
-  bind("press_Top", &GameWorldScene::press_Top);
-  bind("press_Rank", &GameWorldScene::press_Rank);
-  bind("press_Finance", &GameWorldScene::press_Finance);
-  bind("press_Employee", &GameWorldScene::press_Employee);
-  bind("press_Secretary", &GameWorldScene::press_Secretary);
-  bind("press_Talk", &GameWorldScene::press_Talk);
-  bind("press_Gift", &GameWorldScene::press_Gift);
-  bind("press_PortCountInfo", &GameWorldScene::press_PortCountInfo);
-  bind("press_Zoom_In", &GameWorldScene::press_Zoom_In);
-  bind("press_Zoom_Out", &GameWorldScene::press_Zoom_Out);
-  bind("press_Edit", &GameWorldScene::press_Edit);
-  bind("press_UI", &GameWorldScene::press_UI);
-  bind("press_UI2", &GameWorldScene::press_UI2);
+  using S = GameWorldScene;
+  BindLayoutCallbacks(this, {{"press_ShipList", &S::press_ShipList},
+                             {"press_Shop", &S::press_Shop},
+                             {"press_Top", &S::press_Top},
+                             {"press_Rank", &S::press_Rank},
+                             {"press_Finance", &S::press_Finance},
+                             {"press_Employee", &S::press_Employee},
+                             {"press_Secretary", &S::press_Secretary},
+                             {"press_Talk", &S::press_Talk},
+                             {"press_Gift", &S::press_Gift},
+                             {"press_PortCountInfo", &S::press_PortCountInfo},
+                             {"press_Zoom_In", &S::press_Zoom_In},
+                             {"press_Zoom_Out", &S::press_Zoom_Out},
+                             {"press_Edit", &S::press_Edit},
+                             {"press_UI", &S::press_UI},
+                             {"press_UI2", &S::press_UI2}});
   schedule([this](float dt) { update(dt); }, 0.0f, "update");
   schedule([this](float dt) { timerSec(dt); }, 1.0f, "timerSec");
 
@@ -267,6 +285,7 @@ void GameWorldScene::onEnter() {
 
 void GameWorldScene::onExit() {
   if (g_shared == this) g_shared = nullptr;
+  online::ShowBanner();
   ForgetResourceUI(getChildByTag(1));
   GameScene::onExit();
 }
@@ -398,6 +417,7 @@ void GameWorldScene::refreshMap() {
 
 void GameWorldScene::refreshBadges() {
   showPath(this, "10/1/1", staffNeedsAttention());
+  ShowCommunityBadge(this);
   // The ranking client's world-rank flag; offline there is none.
   showPath(this, "10/3/1", false);
   showPath(this, "10/4/1", false);
@@ -424,7 +444,7 @@ void GameWorldScene::updateMap() {
       t->setVisible(onScreen.intersectsRect(screen));
     }
   }
-  const float portScale = std::min(1.0f, 1.0f / (2.0f * z));
+  const float portScale = MapPortScale(z);
   for (int copy = 0; copy < 2; ++copy) {
     Node* layer = map->getChildByTag(copy);
     if (!layer) continue;
@@ -541,6 +561,7 @@ void GameWorldScene::update(float) {
 }
 
 void GameWorldScene::timerSec(float) {
+  ShowCommunityBadge(this);
   AddPlaySeconds(1.0);
   PlayBGM();
   UpdateMyPortAll(this);
@@ -595,14 +616,8 @@ void GameWorldScene::updateMapSec() {
 void GameWorldScene::clampMap() {
   Node* map = mapNode();
   if (!map) return;
-  const engine::Rect box = map->getBoundingBox();
-  const float w = box.size.width, h = box.size.height;
-  Vec2 p = map->getPosition();
-  // The node holds the world twice, so a jump by one world is invisible.
-  if (p.x > 0) p.x -= w / 2;
-  if (p.x < scrWidth - w) p.x += w / 2;
-  if (p.y > 0) p.y = 0;
-  if (p.y < scrHeight - h) p.y = scrHeight - h;
+  const Vec2 p = ClampMapPosition(map->getPosition(), map->getBoundingBox().size,
+                                  engine::Size(scrWidth, scrHeight));
   map->setPosition(p);
   __worldMapPoint = p;
 }
@@ -610,21 +625,14 @@ void GameWorldScene::clampMap() {
 void GameWorldScene::setMapCenter(Vec2 mapPoint) {
   Node* map = mapNode();
   if (!map) return;
-  map->setPosition(Vec2(scrCx, scrCy) - mapPoint * map->getScale());
+  CentreMapOn(map, mapPoint, Vec2(scrCx, scrCy));
   clampMap();
 }
 
 void GameWorldScene::setZoomAt(float scale, Vec2 screenPoint) {
   Node* map = mapNode();
   if (!map || !std::isfinite(scale) || scale <= 0) return;
-  const float old = map->getScale();
-  if (scale != old) {
-    const Vec2 parentPoint = map->getParent() ? map->getParent()->convertToNodeSpace(screenPoint)
-                                              : screenPoint;
-    const Vec2 inMap = (parentPoint - map->getPosition()) / old;
-    map->setScale(scale);
-    map->setPosition(parentPoint - inMap * scale);
-  }
+  ZoomMapAbout(map, scale, screenPoint);
   zoomMap();
   clampMap();
 }
@@ -642,17 +650,11 @@ void GameWorldScene::onTouchesMoved(const std::vector<engine::Touch*>& touches,
   Node* map = mapNode();
   if (!map || touches.empty()) return;
   if (touches.size() >= 2) {
-    const Vec2 p1 = touches[0]->getLocation(), p2 = touches[1]->getLocation();
-    const Vec2 q1 = touches[0]->getPreviousLocation(), q2 = touches[1]->getPreviousLocation();
-    const float was = q1.distance(q2);
-    const Vec2 mid = (p1 + p2) * 0.5f, prevMid = (q1 + q2) * 0.5f;
-    if (was > 0) {
-      const float old = map->getScale();
-      const float scale =
-          std::clamp(old * p1.distance(p2) / was, kWorldMapPinchMin, kWorldMapPinchMax);
-      if (std::isfinite(scale) && scale != old) setZoomAt(scale, prevMid);
-    }
-    map->setPosition(map->getPosition() + (mid - prevMid));
+    const MapPinch pinch = ReadMapPinch(touches);
+    const float old = map->getScale();
+    const float scale = PinchedMapScale(old, pinch, kWorldMapPinchMin, kWorldMapPinchMax);
+    if (std::isfinite(scale) && scale != old) setZoomAt(scale, pinch.previousMid);
+    map->setPosition(map->getPosition() + (pinch.mid - pinch.previousMid));
   } else {
     map->setPosition(map->getPosition() + touches[0]->getDelta());
   }

@@ -23,6 +23,7 @@
 #include "fleet/cargo.h"
 #include "fleet/game_tick.h"
 #include "fleet/goods.h"
+#include "fleet/route.h"
 #include "fleet/ship.h"
 #include "fleet/voyage.h"
 #include "foundation/local_text.h"
@@ -338,6 +339,29 @@ TEST_F(Tutorial, TheSecretaryOfSlotOneLooksOutOfTheStep) {
   EXPECT_TRUE(Step()->showsSecretary());
 }
 
+TEST_F(Tutorial, ArrivingNowTakesAwayThePopupOnScreenAndSpendsTheTokens) {
+  rm.tuto[5] = 1;
+  ASSERT_TRUE(SailMyShipRoute(ship()->uid, kStartPort, {second_}));
+  engine::Director::instance().runWithScene(MakeScreen("GameShipSailScene"));
+  harness::stepFrames(2);
+  GameShipSailScene* sail = GameShipSailScene::sharedScene();
+  ASSERT_NE(sail, nullptr);
+  ASSERT_EQ(StepOnScreen(), -1);
+  OpenPopup("", "실을 수 없습니다.", nullptr, 0, -1);
+  harness::stepFrames(2);
+  ASSERT_NE(PopupScene::sharedScene(), nullptr);
+
+  sail->press_Finish(nullptr, 0);
+  ASSERT_GE(stepUntil([] { return StepOnScreen() == 7; }, 10), 0);
+  harness::stepFrames(30);
+  const int tokens = GetPassToken();
+  Step()->press_OK(nullptr, 0);
+  EXPECT_EQ(PopupScene::sharedScene(), nullptr);
+  EXPECT_TRUE(__popUpList.empty());
+  EXPECT_LT(GetPassToken(), tokens);
+  EXPECT_TRUE(sail->isState("sailing"));
+}
+
 // ---- popups wait ----
 
 TEST_F(Tutorial, PopupsQueuedDuringAStepAppearOnlyAfterItEnds) {
@@ -416,7 +440,9 @@ TEST_P(TutorialLooks, EveryStepsTextsFitTheirPanel) {
       std::string text;
       ASSERT_TRUE(harness::readText(label, &text));
       EXPECT_FALSE(text.empty());
-      if (language != LANG_KOREAN) EXPECT_FALSE(HasHangul(text)) << text;
+      if (language != LANG_KOREAN) {
+        EXPECT_FALSE(HasHangul(text)) << text;
+      }
       const engine::Rect box = label->getBoundingBox();
       EXPECT_GE(box.getMinY(), 30.0f) << text;
       EXPECT_LE(box.getMaxX(), panel->getContentSize().width - 16) << text;
@@ -427,7 +453,9 @@ TEST_P(TutorialLooks, EveryStepsTextsFitTheirPanel) {
         EXPECT_TRUE(centre.x > 0 && centre.x < scrWidth && centre.y > 0 && centre.y < scrHeight);
         std::string title;
         harness::readText(child.get(), &title);
-        if (language != LANG_KOREAN) EXPECT_FALSE(HasHangul(title)) << title;
+        if (language != LANG_KOREAN) {
+          EXPECT_FALSE(HasHangul(title)) << title;
+        }
       }
       if (shots) {
         char file[160];
