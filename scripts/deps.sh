@@ -10,10 +10,11 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
   xdg-utils libnotify-bin
+  python3
 )
 if [ "${1:-}" = "--tools" ]; then
   # content generators only: not needed to build, play or test
-  packages+=(librsvg2-bin sox libsox-fmt-all vorbis-tools lame python3)
+  packages+=(librsvg2-bin sox libsox-fmt-all vorbis-tools lame)
   command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 fi
 
