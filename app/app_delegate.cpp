@@ -92,7 +92,10 @@ void BindGameUnits(const LaunchSettings& settings) {
   view.isPopupIdle = [] { return IsPopupQueueIdle(); };
   SetCelebrationView(std::move(view));
   BindCelebrationViews();
-  SetNewsToastView([](const char* text) { OpenToast(text); });
+  // A news line would cover the tutorial step's buttons; the news screen still lists it.
+  SetNewsToastView([](const char* text) {
+    if (!IsTutorialStepRunning()) OpenToast(text);
+  });
   FleetView fleet = GetFleetView();
   fleet.arrivalPopup = [](int face, const std::string& message, const std::string& image, int uid) {
     clPopupManager::share()->popup(face, message.c_str(), image.c_str(), uid);

@@ -89,8 +89,8 @@ void BindOnlineUnits() {
   on.bannerHeight = [] { return ADManager::share()->isShowingBanner() ? ADManager::share()->getBannerSize().height : 0.0f; };
   on.setAdUserID = [](const std::string& id) { ADManager::share()->setUserID(id); };
 
-  // What the services show through the popup layer; the community screens bind the rest
-  // (the name dialog, the invite code, the sponsor panel).
+  // What the services show through the popup layer; BindOnlineViews (screens/online) binds the
+  // rest (the name dialog, the invite code, the sponsor panel).
   OnlineView& view = GetOnlineView();
   view.openPopup = [](const std::string& title, const std::string& message, int type, engine::Node* target) {
     OpenPopup(title.c_str(), message.c_str(), target, type, -1);

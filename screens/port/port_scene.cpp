@@ -264,6 +264,8 @@ void GamePortScene::onEnter() {
   const float top = scrHeight - online::BannerHeight() - 4;
   for (int tag : {10, 12})
     if (Node* n = getChildByTag(tag)) n->setPositionY(top);
+  // The resource bar moves down with them, or the banner would hide the player's gold.
+  if (Node* bar = getChildByTag(1)) bar->setPositionY(top - 26);
   StopLoopEffectAll();
   M_PlayEffect("sound/effect/Port05", true);
   M_PlayEffect("sound/effect/Port06", true);
