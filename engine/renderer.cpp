@@ -16,6 +16,8 @@ uint32_t g_generation = 0;
 // wobbles by a pixel as its edges round), and all of them together stay under this size.
 constexpr uint32_t kScaledCopyFrames = 8;
 constexpr size_t kScaledCopyBytes = size_t(48) << 20;
+// Pixels kept beyond the target's edges around a big picture's visible part.
+constexpr int kScaledCopyMargin = 160;
 
 SDL_BlendMode toSdl(BlendMode b) {
   switch (b) {
@@ -315,37 +317,51 @@ void Renderer::drawTexture(Texture2D* tex, const Rect& src, bool rotated,
 bool Renderer::drawScaledCopy(Texture2D* owner, SDL_Texture* tex, const int src[4],
                               const int dst[4], const int vis[4]) {
   const int dw = dst[2] - dst[0], dh = dst[3] - dst[1];
-  // Small enough to keep whole: panning then reuses it too.
-  const bool whole = int64_t(dw) * dh * 2 <= int64_t(curW_) * curH_;
-  const int sizeOnly[4] = {0, 0, dw, dh};
-  const int* key = whole ? sizeOnly : dst;
-  const int* part = whole ? sizeOnly : vis;
+  // What is needed now, in the scaled picture's own pixels.
+  const int need[4] = {vis[0] - dst[0], vis[1] - dst[1], vis[2] - dst[0], vis[3] - dst[1]};
   auto same = [](const int* a, const int* b) { return std::equal(a, a + 4, b); };
   ScaledCopy* entry = nullptr;
   for (ScaledCopy& c : scaled_) {
-    if (c.serial == owner->serial() && c.linear == owner->isAntiAlias() && c.whole == whole &&
-        same(c.src, src) && same(c.dst, key) && same(c.vis, part)) {
+    if (c.serial == owner->serial() && c.linear == owner->isAntiAlias() && same(c.src, src) &&
+        c.width == dw && c.height == dh) {
       entry = &c;
       break;
     }
   }
   if (!entry) {
-    // Seen once: drawn directly, kept only if it is drawn the same way again soon.
+    // Seen once: drawn directly, kept only if it is drawn at this size again soon.
     ScaledCopy c;
     c.serial = owner->serial();
     c.linear = owner->isAntiAlias();
-    c.whole = whole;
     std::copy(src, src + 4, c.src);
-    std::copy(key, key + 4, c.dst);
-    std::copy(part, part + 4, c.vis);
+    c.width = dw;
+    c.height = dh;
     c.lastFrame = frame_;
     scaled_.push_back(c);
     return false;
   }
   entry->lastFrame = frame_;
-  const int w = part[2] - part[0], h = part[3] - part[1];
-  if (!entry->texture) {
+  const int* r = entry->region;
+  const bool covered = entry->texture && r[0] <= need[0] && r[1] <= need[1] &&
+                       r[2] >= need[2] && r[3] >= need[3];
+  if (!covered) {
+    // Small pictures are kept whole; big ones keep what is on the target and a margin around
+    // it, so a pan redraws them only now and then.
+    int region[4] = {0, 0, dw, dh};
+    if (int64_t(dw) * dh * 2 > int64_t(curW_) * curH_) {
+      region[0] = std::max(0, need[0] - kScaledCopyMargin);
+      region[1] = std::max(0, need[1] - kScaledCopyMargin);
+      region[2] = std::min(dw, need[2] + kScaledCopyMargin);
+      region[3] = std::min(dh, need[3] + kScaledCopyMargin);
+    }
+    const int w = region[2] - region[0], h = region[3] - region[1];
     const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (entry->texture) {
+      SDL_DestroyTexture(entry->texture);
+      entry->texture = nullptr;
+      scaledBytes_ -= entry->bytes;
+      entry->bytes = 0;
+    }
     if (bytes > kScaledCopyBytes) return false;
     // Over budget: the copies drawn longest ago give up their pixels (not those of this frame).
     while (scaledBytes_ + bytes > kScaledCopyBytes) {
@@ -369,18 +385,18 @@ bool Renderer::drawScaledCopy(Texture2D* owner, SDL_Texture* tex, const int src[
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     const SDL_Rect s{src[0], src[1], src[2], src[3]};
-    const int ox = whole ? 0 : dst[0] - vis[0], oy = whole ? 0 : dst[1] - vis[1];
-    const SDL_FRect d{float(ox), float(oy), float(dw), float(dh)};
+    const SDL_FRect d{float(-region[0]), float(-region[1]), float(dw), float(dh)};
     SDL_RenderCopyF(sdl_, tex, &s, &d);
     SDL_SetRenderTarget(sdl_, targets_.empty() ? nullptr : targets_.back().texture);
     applyClip();
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
     entry->texture = copy;
     entry->bytes = bytes;
+    std::copy(region, region + 4, entry->region);
     scaledBytes_ += bytes;
   }
-  const SDL_Rect s{0, 0, w, h};
-  const SDL_Rect d = whole ? SDL_Rect{dst[0], dst[1], w, h} : SDL_Rect{vis[0], vis[1], w, h};
+  const int w = need[2] - need[0], h = need[3] - need[1];
+  const SDL_Rect s{need[0] - r[0], need[1] - r[1], w, h}, d{vis[0], vis[1], w, h};
   SDL_RenderCopy(sdl_, entry->texture, &s, &d);
   if (recording_)
     recordCopy(record(RecordedDraw::Copy, entry->texture, Color4B(255, 255, 255, 255),

@@ -5,7 +5,8 @@
 //   axis-aligned, no flip        -> SDL_RenderCopyF
 //   rotation and/or mirror       -> SDL_RenderCopyExF
 //   anything else (skew)         -> SDL_RenderGeometry
-// Quads entirely outside the target are skipped.
+// Quads entirely outside the target are skipped. Opaque pictures whose texture asks for it
+// (map tiles) keep their scaled pixels between frames and are copied 1:1 while their size holds.
 #include <cstdint>
 #include <vector>
 
@@ -145,15 +146,16 @@ class Renderer {
   void blit(SDL_Texture* tex, const Rect& src, bool rotated, const AffineTransform& world,
             const Rect& quad, Color4B color, BlendMode blend, bool flipX, bool flipY,
             Texture2D* owner = nullptr);
-  // A kept scaled copy of an opaque picture. Small ones are kept whole and reused wherever
-  // they land; big ones keep only the part that was on the target (`vis`, target pixels of
-  // the edges, like `dst`) and are reused only in the same place.
+  // A kept scaled copy of an opaque picture at one size: the part `region` of it (pixels of
+  // the scaled picture, x0 y0 x1 y1), reused wherever the picture lands while it covers what
+  // is on the target.
   struct ScaledCopy {
     uint64_t serial = 0;
     bool linear = true;
-    bool whole = false;
-    int src[4] = {}, dst[4] = {}, vis[4] = {};  // whole: dst and vis hold the size only
-    SDL_Texture* texture = nullptr;  // null: seen once; made when drawn the same way again
+    int src[4] = {};
+    int width = 0, height = 0;
+    int region[4] = {};
+    SDL_Texture* texture = nullptr;  // null: seen once; made when drawn at this size again
     size_t bytes = 0;
     uint32_t lastFrame = 0;
   };

@@ -3,6 +3,7 @@
 // 99th percentile frame time against the 33 ms budget, the draw calls, the culled quads, the
 // pixels drawn, the ratio to replaying the frame's recorded SDL calls directly, and how many
 // of those calls land wholly off screen (targets: p99 <= 11 ms, ratio <= 1.3, none off screen).
+// Each zoom runs standing still and panning a few pixels a frame, as a drag does.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

@@ -15,6 +15,7 @@
 #include "screens/common/online_hooks.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/screen_metrics.h"
+#include "screens/map/map_view.h"
 #include "screens/staff/select_secretary_scene.h"
 #include "screens/start/title_scene.h"
 #include "world/port_db.h"
@@ -165,7 +166,7 @@ void GameStartPortScene::refreshMap() {
 void GameStartPortScene::zoomMap() {
   Node* map = mapNode();
   if (!map) return;
-  const float s = std::min(1.0f, 1.0f / (2.0f * map->getScale()));
+  const float s = MapPortScale(map->getScale());
   for (int c = 0; c < 2; ++c) {
     if (Node* layer = map->getChildByTag(c)) {
       for (const auto& child : layer->getChildren())
@@ -180,15 +181,8 @@ void GameStartPortScene::zoomMap() {
 void GameStartPortScene::clampMap() {
   Node* map = mapNode();
   if (!map) return;
-  engine::Rect box = map->getBoundingBox();
-  const float w = box.size.width, h = box.size.height;
-  Vec2 p = map->getPosition();
-  // The second copy makes the jump by half the width invisible.
-  if (p.x > 0) p.x -= w / 2;
-  if (p.x < scrWidth - w) p.x += w / 2;
-  if (p.y > 0) p.y = 0;
-  if (p.y < scrHeight - h) p.y = scrHeight - h;
-  map->setPosition(p);
+  map->setPosition(ClampMapPosition(map->getPosition(), map->getBoundingBox().size,
+                                    engine::Size(scrWidth, scrHeight)));
 }
 
 void GameStartPortScene::zoomAt(Vec2 screenPoint, float factor) {

@@ -106,33 +106,44 @@ TEST_F(RenderCache, KeptCopiesLookLikeDirectDrawsWhereverAndHoweverLarge) {
 }
 
 TEST_F(RenderCache, StandingPicturesAreCopiedAndMovedOrRescaledOnesFollow) {
-  RefPtr<Texture2D> tex = gradient(true);
-  RefPtr<Sprite> s = Sprite::createWithTexture(tex);
-  s->setBlendMode(BlendMode::Opaque);
-  s->setScale(2.7f);
-  s->setPosition(120, 80);
-  scene->addChild(s);
-  step(3);
-  SDL_Texture* own = tex->sdlTexture(Director::instance().sdlRenderer());
-  std::vector<SDL_Texture*> drawn = drawnTextures();
-  ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_NE(drawn[0], own) << "a standing picture is copied from its kept copy";
+  // Small pictures are kept whole, big ones in part; both follow a pan and a zoom.
+  for (float scale : {2.7f, 30.0f}) {
+    SCOPED_TRACE(scale);
+    RefPtr<Texture2D> tex = gradient(true);
+    RefPtr<Sprite> s = Sprite::createWithTexture(tex);
+    s->setBlendMode(BlendMode::Opaque);
+    s->setScale(scale);
+    s->setPosition(120, 80);
+    scene->removeAllChildren();
+    scene->addChild(s);
+    step(3);
+    SDL_Texture* own = tex->sdlTexture(Director::instance().sdlRenderer());
+    std::vector<SDL_Texture*> drawn = drawnTextures();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NE(drawn[0], own) << "a standing picture is copied from its kept copy";
 
-  // Moved: the whole small copy goes along; rescaled: drawn afresh, never from the old size.
-  s->setPosition(97, 61);
-  step(1);
-  Shot moved{screenshot()};
-  Shot movedDirect{frame(false, 2.7f, Vec2(97, 61), 1)};
-  EXPECT_EQ(differingPixels(moved.s, movedDirect.s), 0);
+    // Panned a little: still copied, and the same as drawing it there directly.
+    s->setPosition(111, 86);
+    step(1);
+    drawn = drawnTextures();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NE(drawn[0], own);
+    Shot moved{screenshot()};
+    Shot movedDirect{frame(false, scale, Vec2(111, 86), 1)};
+    EXPECT_EQ(differingPixels(moved.s, movedDirect.s), 0);
 
-  scene->removeAllChildren();
-  scene->addChild(s);
-  s->setPosition(120, 80);
-  s->setScale(3.1f);
-  step(1);
-  Shot rescaled{screenshot()};
-  Shot rescaledDirect{frame(false, 3.1f, Vec2(120, 80), 1)};
-  EXPECT_EQ(differingPixels(rescaled.s, rescaledDirect.s), 0);
+    // Panned far (past a big picture's margin) and zoomed: never the old pixels.
+    for (auto [pos, zoom] : {std::pair{Vec2(-180, 260), scale}, std::pair{Vec2(120, 80), scale * 1.15f}}) {
+      scene->removeAllChildren();
+      scene->addChild(s);
+      s->setPosition(pos);
+      s->setScale(zoom);
+      step(1);
+      Shot kept{screenshot()};
+      Shot direct{frame(false, zoom, pos, 1)};
+      EXPECT_EQ(differingPixels(kept.s, direct.s), 0);
+    }
+  }
 }
 
 TEST_F(RenderCache, OnlyOpaqueUntintedPicturesThatAskForItAreKept) {

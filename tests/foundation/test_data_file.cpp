@@ -184,6 +184,30 @@ TEST_F(DataFileTest, UnfinishedSaveLeavesThePreviousFile) {
   EXPECT_EQ(ReadSave("game.e00"), "after the crash");
 }
 
+TEST_F(DataFileTest, DeferredSyncKeepsEveryFileWholeAndReportsAFailedOne) {
+  M_BeginDeferredSync();
+  for (const char* name : {"a.dat", "b.dat", "c.dat"}) ASSERT_EQ(WriteSave(name, name), "");
+  // Closed files are in place at once; only the wait for the disk moves to the end.
+  EXPECT_EQ(ReadSave("b.dat"), "b.dat");
+  EXPECT_TRUE(M_FinishDeferredSync());
+  for (const char* name : {"a.dat", "b.dat", "c.dat"}) EXPECT_EQ(ReadSave(name), name);
+
+  // A file that could not be written fails the whole deferred group, and only that group.
+  M_BeginDeferredSync();
+  ASSERT_EQ(WriteSave("a.dat", "second a"), "");
+  QuorFile* f = M_OpenFile("b.dat", "w", true);
+  ASSERT_NE(f, nullptr);
+  __filePointer = INT32_MAX - 1;  // the next write would pass the largest file
+  EXPECT_EQ(M_WriteFile(f, "xx", 2), 0);
+  EXPECT_FALSE(M_CloseFile(f));
+  EXPECT_FALSE(M_FinishDeferredSync());
+  EXPECT_EQ(ReadSave("b.dat"), "b.dat") << "the failed file kept its old contents";
+  EXPECT_EQ(ReadSave("a.dat"), "second a");
+
+  M_BeginDeferredSync();
+  EXPECT_TRUE(M_FinishDeferredSync()) << "an empty group after a failed one";
+}
+
 TEST_F(DataFileTest, ResourcesAreUnmaskedWholeAndReadsStayInside) {
   writeAsset("world/ports.bin", Scrambled(std::string("\x07\x00\x00\x00" "abcdef", 10)));
   writeAsset("world/empty.bin", "");

@@ -28,7 +28,18 @@
 #include "online/quor_network.h"
 #include "online/server_content.h"
 #include "online/social.h"
+#include "screens/all_screens.h"
+#include "screens/common/game_loop.h"
+#include "screens/common/game_scene.h"
 #include "screens/online/ad_banner_node.h"
+#include "screens/world/world_scene.h"
+#include "world/port_db.h"
+#include "world/sail_path.h"
+#include "world/world_port.h"
+#include "economy/new_game.h"
+#include "economy/play_record.h"
+#include "fleet/game_tick.h"
+#include "foundation/helpers.h"
 #include "screens/online/invite_dialog.h"
 #include "screens/online/name_dialog.h"
 #include "screens/online/online_views.h"
@@ -466,6 +477,46 @@ TEST_F(OnlineViews, DialogsFitTheScreenAtBothWidths) {
       harness::advanceClockMs(60000);
     }
   }
+}
+
+// ---- the world map's community badge ----
+
+// The shop button's badge shows while news, mail or a free video wait in the community panel.
+TEST_F(OnlineViews, WorldMapBadgeFollowsTheCommunityNotices) {
+  BindFleetHooks();
+  LoadGameDataAll();
+  LoadStartPortData();
+  ASSERT_TRUE(LoadSailPathsFromResByIndex(0, 100000));
+  LoadEdit();
+  StartGame(1, 125);
+  InitWorldMapState();
+  RegisterWorldScreens();
+  rm.isNewNews = 0;
+  rm.freeRewardSec = M_GetCurrentTimeSec() + 3600;
+  engine::Director::instance().runWithScene(GameWorldScene::scene(125));
+  harness::stepFrames(2);
+  GameScene* world = GameScene::sharedScene();
+  ASSERT_NE(world, nullptr);
+  auto badge = [&] {
+    Node* b = engine::findLayoutNode(world, "11/12");
+    return b && b->isVisible();
+  };
+  EXPECT_FALSE(badge()) << "nothing waits";
+  _MAILDATA mail;
+  mail.mailNo = 1;
+  mail.senderID = "u1";
+  mail.senderName = "Sender";
+  mail.itemID = 1;
+  mail.itemCount = 1;
+  QuorNetwork::share()->addMail(mail);
+  harness::advanceClockMs(1100);
+  harness::stepFrames(31);
+  EXPECT_TRUE(badge()) << "a mail waits in the post box";
+  QuorNetwork::share()->removeMail(1);
+  rm.isNewNews = 0;  // a news the clock may have published meanwhile is not the point here
+  harness::advanceClockMs(1100);
+  harness::stepFrames(31);
+  EXPECT_FALSE(badge()) << "the mail was taken";
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ trap 'rm -rf "$work"' EXIT
 
 run() {  # run DATA LANG WINDOW SCRIPT
   if ! "$game" --headless --offline --assets assets --data-dir "$1" --language "$2" --window "$3" \
-    --script "$4" --screenshot "$work/failed.png" >"$work/log" 2>&1; then
-    echo "$4: $(grep -v D-Bus "$work/log")" >&2
+    --script "$4" --screenshot "${TMPDIR:-/tmp}/shoot-failed.png" >"$work/log" 2>&1; then
+    echo "$4: $(grep -v D-Bus "$work/log") (last frame: ${TMPDIR:-/tmp}/shoot-failed.png)" >&2
     exit 1
   fi
 }
@@ -45,7 +45,6 @@ for lang in ko en; do
     visit finance press_Finance "$shots"
     visit staff press_Employee "$shots"
     visit ships press_ShipList "$shots"
-    visit ports press_PortCountInfo "$shots"
     printf 'tap-button press_Back\nframes 60\nscreenshot %s/port.png\n' "$shots"
     printf 'tap-button press_Load\nframes 60\nscreenshot %s/cargo.png\ntap-button press_Back\nframes 60\n' "$shots"
     visit shipshop press_ShipShop "$shots"
