@@ -26,6 +26,7 @@
 #include "screens/common/online_hooks.h"
 #include "screens/common/popup.h"
 #include "screens/common/popup_scene.h"
+#include "screens/common/resource_bar_ui.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/toast.h"
 #include "screens/map/map_objects.h"
@@ -92,6 +93,8 @@ void BindGameUnits(const LaunchSettings& settings) {
   view.isPopupIdle = [] { return IsPopupQueueIdle(); };
   SetCelebrationView(std::move(view));
   BindCelebrationViews();
+  // Every screen with the resource bar layout shows the player's numbers through this.
+  BindResourceBarView();
   // A news line would cover the tutorial step's buttons; the news screen still lists it.
   SetNewsToastView([](const char* text) {
     if (!IsTutorialStepRunning()) OpenToast(text);

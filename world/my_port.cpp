@@ -68,7 +68,18 @@ int GetMyPortFirst() {
   return 0;
 }
 
-int GetMyPortMaxCount() { return rm.level < 0 ? 1 : rm.level; }
+int GetMyPortMaxCount() {
+  const int byLevel = rm.level < 0 ? 1 : rm.level;
+  // A new company is given its region's start ports whatever its level; those never count as
+  // being over the limit. Buying still needs the level, as the owned count is at least this.
+  int startPorts = 0;
+  for (const _MYPORT* p : __myPortList) {
+    const bool isStart = std::any_of(__startPortList.begin(), __startPortList.end(),
+                                     [p](const __STARTPORT& row) { return row.portId == p->id; });
+    if (isStart) ++startPorts;
+  }
+  return std::max(byLevel, startPorts);
+}
 
 void AddMyPort(int id) {
   if (!IsPortIdInRange(id) || IsMyPort(id)) return;

@@ -52,6 +52,7 @@ bool IsMyPort(int id);
 int GetMyPortCount();
 _MYPORT* GetMyPortByIndex(int i);
 int GetMyPortFirst();
+// The player's level (1 when negative), but never fewer than the start ports still owned.
 int GetMyPortMaxCount();
 void AddMyPort(int id);
 void AddMyPortSold(int id);

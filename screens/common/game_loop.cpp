@@ -15,6 +15,8 @@ void LoadGameDataAll() {
   LoadLevelData();
   LoadPortData();
   LoadPortDistData();
+  // The port limit counts the start ports, so a loaded game needs their table too.
+  LoadStartPortData();
   LoadShipData();
   LoadGoodsData();
   LoadNewsData();

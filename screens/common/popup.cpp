@@ -13,6 +13,7 @@ bool __isPausePopup = false;
 namespace {
 
 uint64_t g_nextSerial = 1;
+int g_holds = 0;
 
 }  // namespace
 
@@ -136,6 +137,11 @@ void RemovePopupBySerial(uint64_t serial) {
 void PausePopup() { __isPausePopup = true; }
 void ResumePopup() { __isPausePopup = false; }
 bool IsPausePopup() { return __isPausePopup; }
+void HoldPopups() { ++g_holds; }
+void ReleasePopups() {
+  if (g_holds > 0) --g_holds;
+}
+bool IsPopupHeld() { return g_holds > 0; }
 
 void RemovePopupScene(engine::Node* node) {
   if (!node) return;
@@ -152,7 +158,7 @@ void DropExpiredPopups(int32_t now) {
 }
 
 void UpdatePopup(engine::Node* scene) {
-  if (__isPausePopup) return;
+  if (__isPausePopup || g_holds > 0) return;
   if (!PopupScene::sharedScene() && !__popUpList.empty()) {
     _POPUP& first = __popUpList.front();
     // A target that has left the screen cannot show it; the screen on view takes it over.

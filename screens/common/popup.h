@@ -72,6 +72,11 @@ void RemovePopupBySerial(uint64_t serial);
 void PausePopup();
 void ResumePopup();
 bool IsPausePopup();
+// Holds queued popups back while something on screen must not be covered (a result panel);
+// holds nest and are apart from the pause, so ending one never lets the other's popups through.
+void HoldPopups();
+void ReleasePopups();
+bool IsPopupHeld();
 // Requests aimed at node lose their target (node is leaving); they show on the next screen.
 void RemovePopupScene(engine::Node* node);
 // Drops the queued requests with a title whose expiry has passed; the request of the popup on

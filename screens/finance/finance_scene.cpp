@@ -79,8 +79,13 @@ std::vector<FinanceChartPoint> FinanceChartPoints(int kind, const std::vector<do
   const ChartStyle style = StyleOf(kind);
   std::vector<FinanceChartPoint> points;
   int counter = 0;
+  // Only the first point that reaches the top gets the extra label: a run of days at the top
+  // (gold held steady, income long since earned) would otherwise label every point.
+  bool topSeen = false;
   for (size_t i = 0; i < values.size(); ++i) {
     const double v = values[i];
+    const bool firstTop = v == top && !topSeen;
+    if (v == top) topSeen = true;
     double y = 0;
     const bool drawable = kind == 2 ? guard > 0 : guard >= 1;
     if (drawable && top > 0) y = v / top * style.height;
@@ -92,7 +97,7 @@ std::vector<FinanceChartPoint> FinanceChartPoints(int kind, const std::vector<do
     switch (kind) {
       case 5:
       case 4:
-        if (counter > 4 || v == top) {
+        if (counter > 4 || firstTop) {
           if (v > 0) p.label = Money(v);
           counter = 0;
         }
@@ -101,7 +106,7 @@ std::vector<FinanceChartPoint> FinanceChartPoints(int kind, const std::vector<do
         if (counter > 4) {
           if (v > 0) p.label = Money(v);
           counter = 0;
-        } else if (v == top && v > 0) {
+        } else if (firstTop && v > 0) {
           p.label = Money(v);
         }
         break;

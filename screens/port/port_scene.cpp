@@ -181,6 +181,14 @@ RefPtr<GamePortScene> GamePortScene::create() {
 
 GamePortScene::~GamePortScene() {
   if (g_shared == this) g_shared = nullptr;
+  holdPopupsForResult(false);
+}
+
+void GamePortScene::holdPopupsForResult(bool hold) {
+  if (hold == holdingPopups_) return;
+  holdingPopups_ = hold;
+  if (hold) HoldPopups();
+  else ReleasePopups();
 }
 
 GamePortScene* GamePortScene::sharedScene() { return g_shared; }
@@ -277,6 +285,7 @@ void GamePortScene::onEnter() {
 void GamePortScene::onExit() {
   if (g_shared == this) g_shared = nullptr;
   bindResultHandlers(false);
+  holdPopupsForResult(false);
   ForgetResourceUI(getChildByTag(1));
   GameScene::onExit();
 }
@@ -544,6 +553,8 @@ void GamePortScene::update(float) {
   if (!harbour_) return;
   updateWater();
   updateResult();
+  // However the panel went, the popups it held back may show now.
+  if (holdingPopups_ && !isResultShown()) holdPopupsForResult(false);
   if (const _SHIPDATA* ship = GetCurrentMyShip(); ship && ship->arrivalPortId == portId_ &&
                                                  ship->portId == portId_ && !isResultShown() &&
                                                  !IsTutorialStepRunning())
@@ -733,6 +744,7 @@ void GamePortScene::setResult() {
     return;
   }
   addChild(panel, 50, kPortResultTag);
+  holdPopupsForResult(true);
   Node* body = engine::findLayoutNode(panel.get(), "0/0");
   auto set = [body](const char* path, const std::string& text) { setLabel(body, path, text); };
   set("10", M_ItoCost(resultGold_));
@@ -740,8 +752,7 @@ void GamePortScene::setResult() {
   set("11", M_ItoCost(ship->collectedGold));
   set("21", M_ItoCost(ship->collectedStar));
   set("12", M_ItoCost(ship->voyageMiles));
-  set("13", M_ItoCost(long(GetDataRecord_TotalIncomeCoin())));
-  set("23", M_ItoCost(long(GetDataRecord_TotalIncomeStar())));
+  setResultTotals(body);
   // Offline there is no rewarded video to offer.
   showPath(body, "100/0", false);
   showPath(body, "100/10", false);
@@ -769,6 +780,13 @@ void GamePortScene::setResult() {
   runState("result");
 }
 
+// The totals count this result as well: its finance record is added when it is collected, and
+// a panel that left it out read 0 on the first arrival.
+void GamePortScene::setResultTotals(Node* body) {
+  setLabel(body, "13", M_ItoCost(long(GetDataRecord_TotalIncomeCoin() + resultGold_)));
+  setLabel(body, "23", M_ItoCost(long(GetDataRecord_TotalIncomeStar() + resultStar_)));
+}
+
 void GamePortScene::updateResult() {
   Node* panel = getChildByTag(kPortResultTag);
   if (!panel || !rewardPending_) return;
@@ -778,6 +796,7 @@ void GamePortScene::updateResult() {
   resultGold_ = int(std::trunc(double(ship ? ship->voyageGold : resultGold_) * resultMultiplier_));
   Node* body = engine::findLayoutNode(panel, "0/0");
   setLabel(body, "10", M_ItoCost(resultGold_));
+  setResultTotals(body);
   showPath(body, "80", true);
   showPath(body, "90", resultGold_ > 0);
   showPath(body, "91", resultGold_ < 1);
@@ -796,6 +815,7 @@ void GamePortScene::press_ResultOK(Node*, int) {
   AddDataRecord(resultGold_, resultStar_, 0);
   resultGold_ = 0;
   resultStar_ = 0;
+  holdPopupsForResult(false);
   CallSave(true);
   fillResourceBar(getChildByTag(1));
   refreshGiftUI();

@@ -83,6 +83,9 @@ class GamePortScene : public GameScene {
   void clampHarbour();
   void stepShip(int direction);
   void bindResultHandlers(bool bind);
+  void setResultTotals(engine::Node* body);
+  // Queued popups wait while the result panel is up, or they would cover it and take its taps.
+  void holdPopupsForResult(bool hold);
 
   // Buttons.
   void press_WorldMap(engine::Node* sender, int event);
@@ -116,6 +119,7 @@ class GamePortScene : public GameScene {
   int resultShipUid_ = 0;
   bool shared_ = false;
   bool rewardPending_ = false;
+  bool holdingPopups_ = false;
   int outCountdown_ = 0, inCountdown_ = 0;
   int outTrucks_ = 0, inTrucks_ = 0;
   int waveFrame_ = 0;

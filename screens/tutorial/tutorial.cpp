@@ -248,6 +248,8 @@ bool RunTutorial(Node* node, int step, bool force) {
   if (!node || IsDoingTutorial()) return false;
   if (step < 0 || step >= kTutorialStepCount) return false;
   if (!force && IsDoneTutorial(step)) return false;
+  // Over an arrival result a step would draw a second secretary; it is left for a later chance.
+  if (GamePortScene* port = GamePortScene::sharedScene(); port && port->isResultShown()) return false;
   RefPtr<GameTutorialScene> layer = GameTutorialScene::scene(step);
   if (!layer) return false;
   node->addChild(layer, kTutorialZOrder);

@@ -125,6 +125,23 @@ int RouteSeconds(const _SHIPDATA* ship, int start, const std::vector<int32_t>& r
   return total;
 }
 
+// A distance in the player's language; the localized text is data, so it never reaches printf.
+std::string MileText(float miles) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%.0f", miles);
+  std::string text = GetLocalString("%.0f mile");
+  const size_t at = text.find("%.0f");
+  if (at == std::string::npos) return std::string(number) + " " + text;
+  return text.replace(at, 4, number);
+}
+
+// Which port's name wins a crowded spot: the start port, then the ports of the route and the
+// next ports of call, then the company's own ports, then the larger harbours.
+int NamePriority(int portId, int startPort, bool onRoute, bool open) {
+  const _PORTDB* db = GetPortData(portId);
+  return (portId == startPort ? 100 : 0) + (onRoute ? 50 : 0) + (open ? 10 : 0) + (db ? db->size : 0);
+}
+
 }  // namespace
 
 RefPtr<GameShipSelectSailScene> GameShipSelectSailScene::create() {
@@ -325,9 +342,7 @@ void GameShipSelectSailScene::refreshMap() {
       if (!m) continue;
       runMarker(m, !isOpenPort(path->to) ? "lock" : range > path->miles ? "default" : "away");
       if (path->miles <= 0) m->setName("hidden");
-      char text[48];
-      std::snprintf(text, sizeof text, "%.0f mile", path->miles);
-      SetVoyageLabel(m, "4", text);
+      SetVoyageLabel(m, "4", MileText(path->miles));
       SetVoyageVisible(m, "4", isOpenPort(path->to));
     }
     int previous = startPort_;
@@ -342,9 +357,7 @@ void GameShipSelectSailScene::refreshMap() {
   milesTotal_ = price.miles;
   SetVoyageLabel(this, "1/0", M_ItoCost(goldTotal_));
   SetVoyageLabel(this, "1/1", M_ItoCost(starTotal_));
-  char miles[48];
-  std::snprintf(miles, sizeof miles, "%.0f mile", milesTotal_);
-  SetVoyageLabel(this, "1/2", miles);
+  SetVoyageLabel(this, "1/2", MileText(milesTotal_));
   SetVoyageLabel(this, "1/3", M_GetTimeString(RouteSeconds(ship, startPort_, route_)));
   std::string names = VoyagePortName(startPort_);
   for (int32_t port : route_) names += " > " + VoyagePortName(port);
@@ -353,6 +366,7 @@ void GameShipSelectSailScene::refreshMap() {
     gold->setColor(goldTotal_ < 0 ? engine::Color3B(255, 110, 90) : engine::Color3B(255, 255, 255));
   SetVoyageVisible(this, "2/10", route_.empty());
   frameCounter_ = 0;
+  spaceNames();
 }
 
 void GameShipSelectSailScene::zoomMap() {
@@ -362,6 +376,44 @@ void GameShipSelectSailScene::zoomMap() {
   for (int c = 0; c < 2; ++c)
     if (Node* layer = map->getChildByTag(c))
       for (const auto& child : layer->getChildren()) child->setScale(s);
+  spaceNames();
+}
+
+void GameShipSelectSailScene::spaceNames() {
+  std::fill(std::begin(nameFits_), std::end(nameFits_), true);
+  Node* map = mapNode();
+  Node* layer = map ? map->getChildByTag(0) : nullptr;
+  if (!layer) return;
+  struct Name {
+    int id;
+    int priority;
+    engine::Rect box;
+  };
+  std::vector<Name> names;
+  for (const auto& child : layer->getChildren()) {
+    const int id = child->getTag();
+    if (id <= 0 || id >= kRouteOpenSlots) continue;
+    Node* label = engine::findLayoutNode(child.get(), "1");
+    if (!label) continue;
+    engine::Rect box = label->getBoundingBox();
+    // The distance under the name of a next port of call takes room too.
+    Node* miles = engine::findLayoutNode(child.get(), "4");
+    const bool next = miles && miles->isVisible();
+    if (next) box = box.unionWithRect(miles->getBoundingBox());
+    const bool onRoute = next || std::find(route_.begin(), route_.end(), id) != route_.end();
+    names.push_back({id, NamePriority(id, startPort_, onRoute, isOpenPort(id)),
+                     child->getNodeToParentTransform().applyRect(box)});
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const Name& a, const Name& b) { return a.priority > b.priority; });
+  // Each name shows unless it would cover a name that already won its place.
+  std::vector<engine::Rect> placed;
+  for (const Name& n : names) {
+    const bool free = std::none_of(placed.begin(), placed.end(),
+                                   [&](const engine::Rect& r) { return r.intersectsRect(n.box); });
+    nameFits_[n.id] = free;
+    if (free) placed.push_back(n.box);
+  }
 }
 
 void GameShipSelectSailScene::clampMap() {
@@ -508,7 +560,7 @@ void GameShipSelectSailScene::update(float) {
       const Vec2 p = layer->convertToWorldSpace(child->getPosition());
       const bool hiddenPath = child->getName() == "hidden";
       child->setVisible(!hiddenPath && screen.containsPoint(p));
-      SetVoyageVisible(child.get(), "1", names);
+      SetVoyageVisible(child.get(), "1", names && nameFits(child->getTag()));
     }
   }
   ++frameCounter_;

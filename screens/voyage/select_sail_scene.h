@@ -42,6 +42,12 @@ class GameShipSelectSailScene : public GameScene {
   void setMap();
   void refreshMap();
   void zoomMap();
+  // Works out which port names fit at the current zoom without covering a more important one.
+  void spaceNames();
+  // The port's name has room at the current zoom.
+  bool nameFits(int portId) const {
+    return portId <= 0 || portId >= kRouteOpenSlots || nameFits_[portId];
+  }
   void zoomAt(engine::Vec2 screenPoint, float factor, float minScale);
   void clampMap();
   void centreOn(int portId);
@@ -81,5 +87,6 @@ class GameShipSelectSailScene : public GameScene {
   float milesTotal_ = 0;
   int frameCounter_ = 0;
   bool open_[kRouteOpenSlots] = {};
+  bool nameFits_[kRouteOpenSlots] = {};
   std::string lastEffect_;
 };

@@ -30,6 +30,7 @@
 #include "screens/all_screens.h"
 #include "screens/common/game_loop.h"
 #include "screens/common/popup.h"
+#include "screens/common/popup_scene.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
 #include "screens/port/port_scene.h"
@@ -264,7 +265,10 @@ TEST_F(PortScreen, ArrivalResultDoublesAfterAVideoAndPaysOnOK) {
   ship->voyageGold = 1000;
   ship->voyageStar = 0;
   ship->voyageMiles = 1234;
+  ship->voyageStar = 3;
   const int records = GetDataRecordTotalCount();
+  const int64_t incomeBefore = GetDataRecord_TotalIncomeCoin();
+  const int64_t starsBefore = GetDataRecord_TotalIncomeStar();
   GamePortScene* port = open();
   ASSERT_NE(port, nullptr);
   ASSERT_TRUE(port->isResultShown());
@@ -273,12 +277,16 @@ TEST_F(PortScreen, ArrivalResultDoublesAfterAVideoAndPaysOnOK) {
   EXPECT_EQ(label(panel, "0/0/10"), "1,000");
   EXPECT_EQ(label(panel, "0/0/12"), "1,234");
   EXPECT_EQ(port->resultGold(), 1000);
+  // The totals already count this voyage.
+  EXPECT_EQ(label(panel, "0/0/13"), M_ItoCost(long(incomeBefore + 1000)));
+  EXPECT_EQ(label(panel, "0/0/23"), M_ItoCost(long(starsBefore + 3)));
 
   port->rewardVideoFinished();
   harness::stepFrames(1);
   EXPECT_FLOAT_EQ(port->resultMultiplier(), 2.0f);
   EXPECT_EQ(port->resultGold(), 2000);
   EXPECT_EQ(label(panel, "0/0/10"), "2,000");
+  EXPECT_EQ(label(panel, "0/0/13"), M_ItoCost(long(incomeBefore + 2000)));
   // The video button does nothing once the result is doubled.
   port->press_ResultAD(nullptr, 0);
   harness::stepFrames(1);
@@ -290,10 +298,39 @@ TEST_F(PortScreen, ArrivalResultDoublesAfterAVideoAndPaysOnOK) {
   EXPECT_EQ(GetGold(), gold + 2000);
   EXPECT_FALSE(port->isResultShown());
   EXPECT_EQ(GetDataRecordTotalCount(), records + 1);
+  // What the panel showed is what was paid and recorded.
+  EXPECT_EQ(GetDataRecord_TotalIncomeCoin(), incomeBefore + 2000);
+  EXPECT_EQ(GetDataRecord_TotalIncomeStar(), starsBefore + 3);
   // Entering again shows nothing more.
   harness::stepFrames(5);
   EXPECT_FALSE(port->isResultShown());
   EXPECT_EQ(GetGold(), gold + 2000);
+}
+
+TEST_F(PortScreen, PopupsWaitWhileTheArrivalResultIsUp) {
+  _SHIPDATA* ship = GetCurrentMyShip();
+  ASSERT_NE(ship, nullptr);
+  ship->arrivalPortId = kStartPort;
+  ship->voyageGold = 500;
+  GamePortScene* port = open();
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->isResultShown());
+  OpenPopupLimitSec("VIP 주문", "vip notice", M_GetCurrentTimeSec() + 600);
+  harness::stepFrames(5);
+  EXPECT_EQ(PopupScene::sharedScene(), nullptr);
+  // A pause that ends meanwhile (a tutorial step going) does not let it through either.
+  PausePopup();
+  ResumePopup();
+  harness::stepFrames(5);
+  EXPECT_EQ(PopupScene::sharedScene(), nullptr);
+
+  const int gold = GetGold();
+  ASSERT_TRUE(harness::tapButton("press_ResultOK"));
+  harness::stepFrames(3);
+  EXPECT_EQ(GetGold(), gold + 500);
+  ASSERT_NE(PopupScene::sharedScene(), nullptr);
+  EXPECT_STREQ(PopupScene::sharedScene()->request().message, "vip notice");
+  EXPECT_FALSE(IsPopupHeld());
 }
 
 TEST_F(PortScreen, StarOnlyArrivalLeavesTheTradeVolumeAlone) {

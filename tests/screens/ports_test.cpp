@@ -474,6 +474,9 @@ TEST(FinanceCharts, HeightsAndValueLabels) {
   for (int i = 3; i < 30; ++i) daily[size_t(i)] = 100;
   std::vector<double> perMile(30, 0.0);
   perMile[4] = 200;  // 5,000 gold over 2,500 miles
+  std::vector<double> steady(30, 7052.0);  // one record: every day holds the same, top, gold
+  std::vector<double> earned(30, 0.0);     // income stopped after day 3
+  for (int i = 3; i < 30; ++i) earned[size_t(i)] = 4000;
   const ChartCase cases[] = {
       {"no records", 5, flat, 0, 0, {{0, 0}, {29, 0}}, {{4, ""}, {9, ""}}},
       {"1% of the top is lifted to 10", 5, onePercent, 10000, 10000, {{10, 10}, {29, 320}, {0, 0}},
@@ -481,6 +484,13 @@ TEST(FinanceCharts, HeightsAndValueLabels) {
       {"daily gold labels the best day without restarting the rhythm", 1, daily, 900, 900,
        {{2, 260}}, {{2, "900"}, {4, "100"}, {9, "100"}}},
       {"per 100 miles with one decimal", 2, perMile, 200, 200, {{4, 260}}, {{4, "200.0"}}},
+      {"a steady top is labelled once, then every fifth point", 5, steady, 7052, 7052,
+       {{0, 320}, {29, 320}},
+       {{0, "7,052"}, {1, ""}, {4, ""}, {5, "7,052"}, {6, ""}, {10, "7,052"}, {29, ""}}},
+      {"cumulative income held at the total", 4, earned, 4000, 4000, {{3, 320}},
+       {{3, "4,000"}, {4, ""}, {7, ""}, {8, "4,000"}, {9, ""}}},
+      {"daily gold repeating its best day", 1, earned, 4000, 4000, {{3, 260}},
+       {{3, "4,000"}, {4, "4,000"}, {5, ""}, {8, ""}, {9, "4,000"}}},
   };
   for (const ChartCase& c : cases) {
     SCOPED_TRACE(c.name);

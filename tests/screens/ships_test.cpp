@@ -20,6 +20,7 @@
 #include "fleet/ship.h"
 #include "foundation/helpers.h"
 #include "screens/common/placeholder_scene.h"
+#include "screens/common/resource_bar_ui.h"
 #include "screens/ships/ship_announce.h"
 #include "screens/ships/ship_info_scene.h"
 #include "screens/ships/ship_list_scene.h"
@@ -283,7 +284,7 @@ TEST_F(ShipScreens, UpgradesBeyondTheEngineLevelAndFinishingIdleSlotsDoNothing) 
   for (int slot = 1; slot < 5; ++slot) {
     info->startUpgrade(slot);
     EXPECT_EQ(ship->upgradeFinishTime[slot], 0) << slot;
-    EXPECT_EQ(TextAt(info, "0/7/0/0/" + std::to_string(slot) + "/3"), "MAX LEVEL");
+    EXPECT_EQ(TextAt(info, "0/7/0/0/" + std::to_string(slot) + "/3"), "최대 레벨");  // Korean fixture
   }
   info->finishUpgradeNow(0);
   EXPECT_EQ(ship->upgradeLevel[0], 1);
@@ -565,6 +566,33 @@ TEST_F(ShipListTest, ByMouseFromTheListThroughTheShopToANewShip) {
 
 // ---- ship shop ----
 
+// The list and the shop draw no numbers of their own: the bar bound at launch shows them.
+TEST_F(ShipListTest, ResourceBarShowsThePlayersNumbersOnTheListAndTheShop) {
+  BindResourceBarView();
+  SetGold(123456);
+  SetCristal(78);
+  rm.level = 7;
+  rm.exp = GetNextExp(7) / 2;
+  GameShipListScene* list = OpenList();
+  GameShipShopScene* shop = Push<GameShipShopScene>(GameShipShopScene::scene(0));
+  for (Node* screen : std::vector<Node*>{list, shop}) {
+    EXPECT_EQ(TextAt(screen, "1/0/0/100"), Cost(123456));
+    EXPECT_EQ(TextAt(screen, "1/0/1/101"), Cost(78));
+    EXPECT_EQ(TextAt(screen, "1/0/2/102"), "7");
+    Node* track = engine::findLayoutNode(screen, "1/0/103");
+    ASSERT_TRUE(track && track->getChildrenCount() > 0);
+    EXPECT_NEAR(track->getChildren().front()->getScaleX(), 0.5f, 0.05f);
+  }
+  // Spending eases the shown gold down over the frames that follow.
+  SetGold(-500);
+  harness::stepFrames(120);
+  EXPECT_EQ(TextAt(shop, "1/0/0/100"), Cost(-500));
+  auto* gold = engine::findLayoutNode<engine::Label>(shop, "1/0/0/100");
+  ASSERT_TRUE(gold);
+  EXPECT_EQ(gold->getTextColor(), engine::Color4B(255, 0, 0, 255));
+  SetResourceBarView({});
+}
+
 TEST_F(ShipScreens, ShopOpensOnPeopleAndListsEveryModelOfTheTab) {
   GameShipShopScene* shop = Push<GameShipShopScene>(GameShipShopScene::scene(-1));
   ASSERT_NE(shop, nullptr);
@@ -593,6 +621,8 @@ TEST_F(ShipScreens, ShopRowsShowLocksAndTheFirstOffer) {
     }
     if (m->level > 3) {
       EXPECT_TRUE(VisibleAt(row, "0/30")) << m->shipId;
+      // The fixture plays in Korean: the lock caption is translated too.
+      EXPECT_EQ(TextAt(row, "0/30/0"), "레벨 " + std::to_string(m->level)) << m->shipId;
     }
   }
   // A locked model still opens, with its lock.

@@ -60,7 +60,9 @@ TEST_F(Staff, SecretaryTabShowsOpenAndLockedSlotsByLevel) {
   EXPECT_EQ(s->cards()[0].kind, Card::Employee);
   EXPECT_EQ(s->cards()[1].kind, Card::SecretarySlot);
   EXPECT_FALSE(s->cards()[1].locked);
-  const std::string level = GetLocalString("LEVEL");
+  // The fixture plays in Korean: no caption stays in English.
+  EXPECT_EQ(label(s->cardNode(0), "9/3"), "레벨");
+  const std::string level = "레벨";
   const int unlock[] = {15, 30, 50};
   for (int k = 2; k < 5; ++k) {
     SCOPED_TRACE(k);

@@ -26,6 +26,7 @@
 #include "fleet/route.h"
 #include "fleet/ship.h"
 #include "fleet/voyage.h"
+#include "foundation/helpers.h"
 #include "foundation/local_text.h"
 #include "screens/all_screens.h"
 #include "screens/common/game_hooks.h"
@@ -202,11 +203,29 @@ TEST_F(Tutorial, ANewPlayerIsTakenThroughTheFirstVoyageStepByStep) {
   ASSERT_GE(stepUntil([] { return GamePortScene::sharedScene() != nullptr; }, 240), 0);
   EXPECT_EQ(rm.portRank, second_);
 
-  // Back in a port: the welcome back over the result, and nothing more after it.
+  // Back in a port: the welcome back first, then the result, and nothing more after it. The
+  // two never show their secretaries at once, and a popup that comes meanwhile waits for both.
   harness::stepFrames(2);
   note();
   ASSERT_EQ(StepOnScreen(), 6);
+  GamePortScene* port = GamePortScene::sharedScene();
+  EXPECT_FALSE(port->isResultShown());
+  OpenPopupLimitSec("VIP 주문", "vip notice", M_GetCurrentTimeSec() + 600);
   ASSERT_TRUE(nextUntilGone());
+  harness::stepFrames(3);
+  ASSERT_TRUE(port->isResultShown());
+  EXPECT_EQ(PopupScene::sharedScene(), nullptr);
+  // A step asked for over the result does not start (and stays to be shown another time).
+  EXPECT_FALSE(RunTutorial(port, 14, false));
+  EXPECT_FALSE(IsDoneTutorial(14));
+  harness::stepFrames(30);
+  EXPECT_EQ(PopupScene::sharedScene(), nullptr);
+  ASSERT_TRUE(harness::tapButton("press_ResultOK"));
+  harness::stepFrames(3);
+  ASSERT_NE(PopupScene::sharedScene(), nullptr);
+  EXPECT_STREQ(PopupScene::sharedScene()->request().message, "vip notice");
+  PopupScene::sharedScene()->removeFromParent();
+  InitPopup();
   EXPECT_EQ(shown, std::vector<int>({0, 1, 2, 4, 5, 7, 6}));
   for (int s : shown) EXPECT_TRUE(IsDoneTutorial(s)) << s;
 

@@ -30,6 +30,7 @@
 #include "screens/all_screens.h"
 #include "screens/common/game_loop.h"
 #include "screens/common/popup.h"
+#include "screens/common/popup_scene.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
 #include "screens/voyage/port_load_scene.h"
@@ -171,12 +172,21 @@ TEST_F(VoyageScreens, LoadingFillsTheShipUpToItsCapacityAndTogglesBack) {
   for (int i = 1; i < cap; ++i) load->selectOrder(ids[size_t(i)]);
   EXPECT_EQ(LabelText(load, capPath), std::to_string(cap) + "/" + std::to_string(cap));
 
-  // One more does not fit: the player is told and nothing changes.
+  // One more does not fit: tapping its row tells the player on screen and changes nothing.
   __popUpList.clear();
-  load->selectOrder(ids[size_t(cap)]);
-  EXPECT_TRUE(HasPopupMessage("실을 수 없습니다."));
+  Node* extra = load->rowByTag(ids[size_t(cap)]);
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(GamePortLoadScene::rowState(extra), "over");
+  load->listView()->setContentOffset(Vec2(0, load->listView()->getViewSize().height - extra->getPositionY() - 60));
+  harness::stepFrames(1);
+  ASSERT_TRUE(harness::tapNode(extra->getChildByTag(50)));
+  harness::stepFrames(3);
+  ASSERT_NE(PopupScene::sharedScene(), nullptr) << "no message on screen";
+  EXPECT_STREQ(PopupScene::sharedScene()->request().message, "실을 수 없습니다.");
   EXPECT_EQ(GetMyGoodsLoadCount(s->uid), cap);
-  EXPECT_EQ(GamePortLoadScene::rowState(load->rowByTag(ids[size_t(cap)])), "over");
+  EXPECT_EQ(GamePortLoadScene::rowState(extra), "over");
+  PopupScene::sharedScene()->removeFromParent();
+  __popUpList.clear();
 
   // A loaded order taken again is unloaded, and the rest fits again.
   load->selectOrder(ids[0]);

@@ -150,6 +150,9 @@ TEST_F(WorldScreen, EveryPortWithSailPathsIsOnBothCopies) {
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->getString(),
             std::to_string(GetMyPortCount()) + " / " + std::to_string(GetMyPortMaxCount()));
+  // A new company at level 1 owns its region's three start ports and is not over its limit.
+  EXPECT_EQ(rm.level, 1);
+  EXPECT_EQ(count->getString(), "3 / 3");
 }
 
 TEST_F(WorldScreen, ZoomDecidesWhichPortsAndNamesShow) {

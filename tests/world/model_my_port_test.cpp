@@ -139,6 +139,16 @@ TEST_F(MyPortTest, StartPortOpensItsRegionAndRefreshesTheOthers) {
   EXPECT_EQ(GetMyPortByIndex(0)->id, 4);
   EXPECT_EQ(GetMyPortByIndex(1)->id, 6);
   EXPECT_FALSE(IsMyPortSold(8));
+  // The start ports given are within the limit at level 1; buying still waits for the level.
+  rm.level = 1;
+  EXPECT_EQ(GetMyPortMaxCount(), 2);
+  AddMyPort(8);  // a bought port raises nothing
+  EXPECT_EQ(GetMyPortMaxCount(), 2);
+  rm.level = 5;
+  EXPECT_EQ(GetMyPortMaxCount(), 5);
+  rm.level = 1;
+  RemoveMyPort(4);
+  EXPECT_EQ(GetMyPortMaxCount(), 1);
 }
 
 TEST_F(MyPortTest, OrderMaximaAndUpgradeCosts) {
