@@ -184,6 +184,11 @@ GamePortScene::~GamePortScene() {
   holdPopupsForResult(false);
 }
 
+bool GamePortScene::isResultDue() const {
+  const _SHIPDATA* ship = GetCurrentMyShip();
+  return ship && ship->arrivalPortId == portId_ && ship->portId == portId_;
+}
+
 void GamePortScene::holdPopupsForResult(bool hold) {
   if (hold == holdingPopups_) return;
   holdingPopups_ = hold;
@@ -277,9 +282,12 @@ void GamePortScene::onEnter() {
   StopLoopEffectAll();
   M_PlayEffect("sound/effect/Port05", true);
   M_PlayEffect("sound/effect/Port06", true);
-  const _SHIPDATA* ship = GetCurrentMyShip();
-  // A tutorial step showing now goes first; the frame update shows the result after it.
-  if (ship && ship->arrivalPortId == portId_ && !IsTutorialStepRunning()) setResult();
+  // A tutorial step showing now goes first; the frame update shows the result after it. Popups
+  // wait from now on, or one would slip in between the step and the result.
+  if (isResultDue()) {
+    holdPopupsForResult(true);
+    if (!IsTutorialStepRunning()) setResult();
+  }
 }
 
 void GamePortScene::onExit() {
@@ -553,12 +561,13 @@ void GamePortScene::update(float) {
   if (!harbour_) return;
   updateWater();
   updateResult();
-  // However the panel went, the popups it held back may show now.
-  if (holdingPopups_ && !isResultShown()) holdPopupsForResult(false);
-  if (const _SHIPDATA* ship = GetCurrentMyShip(); ship && ship->arrivalPortId == portId_ &&
-                                                 ship->portId == portId_ && !isResultShown() &&
-                                                 !IsTutorialStepRunning())
-    setResult();
+  if (isResultDue() && !isResultShown()) {
+    holdPopupsForResult(true);
+    if (!IsTutorialStepRunning()) setResult();
+  } else if (holdingPopups_ && !isResultShown()) {
+    // However the panel went, the popups it held back may show now.
+    holdPopupsForResult(false);
+  }
   if (!isState("close") && !isResultShown()) {
     if (++levelCheckTicks_ >= 3) {
       UpdateLevelUp(this);

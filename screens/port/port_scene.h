@@ -86,6 +86,8 @@ class GamePortScene : public GameScene {
   void setResultTotals(engine::Node* body);
   // Queued popups wait while the result panel is up, or they would cover it and take its taps.
   void holdPopupsForResult(bool hold);
+  // The current ship lies here and its arrival result has not been shown yet.
+  bool isResultDue() const;
 
   // Buttons.
   void press_WorldMap(engine::Node* sender, int event);

@@ -137,9 +137,12 @@ std::string MileText(float miles) {
 
 // Which port's name wins a crowded spot: the start port, then the ports of the route and the
 // next ports of call, then the company's own ports, then the larger harbours.
+constexpr int kRouteNamePriority = 50;  // and above: the start port and the route
+
 int NamePriority(int portId, int startPort, bool onRoute, bool open) {
   const _PORTDB* db = GetPortData(portId);
-  return (portId == startPort ? 100 : 0) + (onRoute ? 50 : 0) + (open ? 10 : 0) + (db ? db->size : 0);
+  return (portId == startPort ? 100 : 0) + (onRoute ? kRouteNamePriority : 0) + (open ? 10 : 0) +
+         (db ? db->size : 0);
 }
 
 }  // namespace
@@ -390,6 +393,7 @@ void GameShipSelectSailScene::spaceNames() {
     engine::Rect box;
   };
   std::vector<Name> names;
+  std::vector<std::pair<int, engine::Rect>> pins;
   for (const auto& child : layer->getChildren()) {
     const int id = child->getTag();
     if (id <= 0 || id >= kRouteOpenSlots) continue;
@@ -403,14 +407,21 @@ void GameShipSelectSailScene::spaceNames() {
     const bool onRoute = next || std::find(route_.begin(), route_.end(), id) != route_.end();
     names.push_back({id, NamePriority(id, startPort_, onRoute, isOpenPort(id)),
                      child->getNodeToParentTransform().applyRect(box)});
+    if (Node* pin = engine::findLayoutNode(child.get(), "3"))
+      pins.push_back({id, child->getNodeToParentTransform().applyRect(pin->getBoundingBox())});
   }
   std::stable_sort(names.begin(), names.end(),
                    [](const Name& a, const Name& b) { return a.priority > b.priority; });
-  // Each name shows unless it would cover a name that already won its place.
+  // Each name shows unless it would cover a name that already won its place; the names of
+  // the start port and the route also show over other ports' markers, the rest do not.
   std::vector<engine::Rect> placed;
   for (const Name& n : names) {
-    const bool free = std::none_of(placed.begin(), placed.end(),
-                                   [&](const engine::Rect& r) { return r.intersectsRect(n.box); });
+    const auto covers = [&n](const engine::Rect& r) { return r.intersectsRect(n.box); };
+    const bool underPin = std::any_of(pins.begin(), pins.end(), [&](const auto& pin) {
+      return pin.first != n.id && covers(pin.second);
+    });
+    const bool free = std::none_of(placed.begin(), placed.end(), covers) &&
+                      (n.priority >= kRouteNamePriority || !underPin);
     nameFits_[n.id] = free;
     if (free) placed.push_back(n.box);
   }

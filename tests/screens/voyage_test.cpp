@@ -3,6 +3,9 @@
 // the time shop and the floating objects at sea; and the whole loop from loading to gold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -425,6 +428,66 @@ TEST_F(VoyageScreens, TappingPortsBuildsAndUndoesTheRouteWithItsPrice) {
   ASSERT_TRUE(harness::tapButton("press_Start"));
   EXPECT_TRUE(HasPopupMessage("항로를 설정하세요"));
   EXPECT_FALSE(route->isState("close"));
+}
+
+// The names shown on the route map, each with its box in map units.
+std::vector<std::pair<int, engine::Rect>> ShownRouteNames(GameShipSelectSailScene* route) {
+  std::vector<std::pair<int, engine::Rect>> shown;
+  Node* layer = route->mapNode() ? route->mapNode()->getChildByTag(0) : nullptr;
+  if (!layer) return shown;
+  for (const auto& m : layer->getChildren()) {
+    Node* name = m->getChildByTag(1);
+    if (m->isVisible() && name && name->isVisible())
+      shown.push_back({m->getTag(), m->getNodeToParentTransform().applyRect(name->getBoundingBox())});
+  }
+  return shown;
+}
+
+bool NameShown(const std::vector<std::pair<int, engine::Rect>>& shown, int port) {
+  return std::any_of(shown.begin(), shown.end(), [port](const auto& n) { return n.first == port; });
+}
+
+TEST_F(VoyageScreens, RouteMapNamesNeverCoverEachOtherAndDistancesAreTranslated) {
+  GameShipSelectSailScene* route = openRoute();
+  ASSERT_NE(route, nullptr);
+  // The fixture plays in Korean.
+  std::string total;
+  harness::readText(engine::findLayoutNode(route, "1/2"), &total);
+  EXPECT_EQ(total, "0 마일");
+  const clSailPath* path = GetSailPath(kStartPort, second_);
+  ASSERT_NE(path, nullptr);
+  char miles[32];
+  std::snprintf(miles, sizeof miles, "%.0f 마일", path->miles);
+  std::string shownMiles;
+  harness::readText(route->marker(0, second_)->getChildByTag(4), &shownMiles);
+  EXPECT_EQ(shownMiles, miles);
+
+  // Houston, Corpus Christi and Sabine Pass sit close together on the Gulf coast.
+  const int gulf[] = {129, 131, 132};
+  size_t fewest = SIZE_MAX, most = 0;
+  for (float scale : {0.8f, 1.5f, kRouteMaxScale}) {
+    SCOPED_TRACE(scale);
+    route->centreOn(129);
+    route->zoomAt(route->screenPointOfPort(129), scale / route->mapNode()->getScale(), kRouteMinScale);
+    harness::stepFrames(1);
+    const auto shown = ShownRouteNames(route);
+    for (size_t i = 0; i < shown.size(); ++i)
+      for (size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[i].second.intersectsRect(shown[j].second)) << shown[i].first << " " << shown[j].first;
+    int gulfShown = 0;
+    for (int port : gulf) gulfShown += NameShown(shown, port);
+    if (scale == 0.8f) EXPECT_LT(gulfShown, 3) << "the crowded coast keeps some names back";
+    if (scale == kRouteMaxScale) EXPECT_GE(gulfShown, 2) << "close up the names come back";
+    fewest = std::min(fewest, shown.size());
+    most = std::max(most, shown.size());
+    // The start port and the next ports of call always keep their names.
+    route->centreOn(kStartPort);
+    harness::stepFrames(1);
+    const auto home = ShownRouteNames(route);
+    EXPECT_TRUE(NameShown(home, kStartPort));
+    EXPECT_TRUE(NameShown(home, second_));
+  }
+  EXPECT_LT(fewest, most);
 }
 
 TEST_F(VoyageScreens, BackFromTheRouteReturnsToTheCargoScreen) {
