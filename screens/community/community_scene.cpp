@@ -710,13 +710,18 @@ void GameCommunityScene::setUpOption() {
   loadOption();
   QuorNetwork* net = QuorNetwork::share();
   std::string id = "ID";
-  if (!net->getUniqID().empty()) id += ":" + net->getUniqID();
+  if (!net->getUniqID().empty()) {
+    id += ':';
+    id += net->getUniqID();
+  }
   if (net->getUploadSaveDataVersion() > 0) id += "(o)";
   SetLabel(this, "0/201", id);
   Node* p = page(kTabOption);
   SetLabel(p, "0/10", net->getCloudID());
   SetVisible(p, "0/10", !net->getCloudID().empty());
-  SetLabel(p, "0/11", " " + net->getUserName());
+  std::string name(1, ' ');
+  name += net->getUserName();
+  SetLabel(p, "0/11", name);
   SetVisible(p, "0/11", !net->getUserName().empty());
 }
 
