@@ -376,20 +376,30 @@ void QuorRank::scoreStep(const rapidjson::Document& doc) {
   lastState = 2;
 }
 
+namespace {
+
+// The fields every board's row carries.
+_RANKUSER ReadRankRow(const rapidjson::Value& e) {
+  _RANKUSER row;
+  row.uniqid = Field(e, "uniqid");
+  row.rank = GetJsonInt(e, "rank");
+  row.name = Field(e, "name");
+  row.country = Field(e, "country");
+  row.level = GetJsonInt(e, "level");
+  row.score = GetJsonInt(e, "score");
+  row.photoURL = RankRowPhotoURL(GetJsonString(e, "photo_url"));
+  return row;
+}
+
+}  // namespace
+
 void QuorRank::rowsStep(const rapidjson::Document& doc) {
   auto it = doc.FindMember("rank_list");
   if (it == doc.MemberEnd() || !it->value.IsArray()) return;
   for (const rapidjson::Value& e : it->value.GetArray()) {
     if (rankList.size() >= kMaxRankRows) break;
     if (!e.IsObject()) continue;
-    _RANKUSER row;
-    row.uniqid = Field(e, "uniqid");
-    row.rank = GetJsonInt(e, "rank");
-    row.name = Field(e, "name");
-    row.country = Field(e, "country");
-    row.level = GetJsonInt(e, "level");
-    row.score = GetJsonInt(e, "score");
-    row.photoURL = RankRowPhotoURL(GetJsonString(e, "photo_url"));
+    _RANKUSER row = ReadRankRow(e);
     row.info = Text(e, "info");
     if (row.photoURL.empty() && !row.info.empty() && row.info != "_") {
       row.modelType = static_cast<int32_t>(std::clamp(std::strtol(row.info.c_str(), nullptr, 10), 0L, 100000L));
@@ -406,14 +416,7 @@ void QuorRank::friendRowsStep(const rapidjson::Document& doc) {
   for (const rapidjson::Value& e : it->value.GetArray()) {
     if (friendRankList.size() >= kMaxRankRows) break;
     if (!e.IsObject()) continue;
-    _RANKUSER row;
-    row.uniqid = Field(e, "uniqid");
-    row.rank = GetJsonInt(e, "rank");
-    row.name = Field(e, "name");
-    row.country = Field(e, "country");
-    row.level = GetJsonInt(e, "level");
-    row.score = GetJsonInt(e, "score");
-    row.photoURL = RankRowPhotoURL(GetJsonString(e, "photo_url"));
+    _RANKUSER row = ReadRankRow(e);
     friendRankList.push_back(row);
   }
 }

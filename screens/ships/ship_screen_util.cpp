@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "economy/play_record.h"
+#include "engine/scroll_view.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/layout_reader.h"
@@ -94,6 +95,16 @@ void ReplaceWithCurrentPortOrSea() {
   // The port screen's stand-in keeps the game going while the real one is not in the build.
   if (!ReplaceWithScreen(kPortScreen, rm.portRank))
     engine::Director::instance().replaceScene(MakePortScene(rm.portRank));
+}
+
+float FitListUnderBanner(engine::Node* screen, engine::ScrollView* list, float banner, float height) {
+  if (engine::Node* title = At(screen, "0/2")) title->setPositionY(title->getPositionY() - banner);
+  if (!list) return height;
+  list->setPositionY(list->getPositionY() - banner);
+  list->getContainer()->removeAllChildren();
+  height = list->getViewSize().height + list->getPositionY() - 50;
+  list->setViewSize(engine::Size(list->getViewSize().width, height));
+  return height;
 }
 
 }  // namespace ships

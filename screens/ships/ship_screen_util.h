@@ -10,6 +10,7 @@ struct _PORTDB;
 namespace engine {
 class Label;
 class Node;
+class ScrollView;
 class Sprite;
 }  // namespace engine
 
@@ -53,5 +54,9 @@ _PORTDB* CataloguePort(int id);
 
 // The port screen of the current port, or the sailing screen when the current ship is at sea.
 void ReplaceWithCurrentPortOrSea();
+
+// Moves a list screen's title (0/2) and list down by the banner's height, empties the list and
+// lets it reach 50 units above the bottom. The list's new view height; `height` without a list.
+float FitListUnderBanner(engine::Node* screen, engine::ScrollView* list, float banner, float height);
 
 }  // namespace ships

@@ -111,14 +111,7 @@ void GameShipShopScene::onEnter() {
   UpdateResourceUI(ships::At(this, "1"), true);
   if (entered_) return;
   entered_ = true;
-  const float banner = getBannerHeight();
-  if (Node* title = ships::At(this, "0/2")) title->setPositionY(title->getPositionY() - banner);
-  if (engine::ScrollView* view = list()) {
-    view->setPositionY(view->getPositionY() - banner);
-    view->getContainer()->removeAllChildren();
-    viewHeight_ = view->getViewSize().height + view->getPositionY() - 50;
-    view->setViewSize(engine::Size(view->getViewSize().width, viewHeight_));
-  }
+  viewHeight_ = ships::FitListUnderBanner(this, list(), getBannerHeight(), viewHeight_);
   setScrollBar(ships::At(this, "0/50"), viewHeight_);
   loadList();
 }
