@@ -8,14 +8,25 @@ namespace {
 
 // Atomic, so any thread may read the time while a test or a script moves it.
 std::atomic<int64_t> g_offsetMs{0};
+std::atomic<int64_t> g_frozenMs{0};  // 0: the system clock runs
+
+}  // namespace
+
+namespace {
+
+int64_t systemMs() {
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
 
 }  // namespace
 
 int64_t Clock::nowMs() {
-  auto now = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(now).count() +
-         g_offsetMs.load(std::memory_order_relaxed);
+  const int64_t frozen = g_frozenMs.load(std::memory_order_relaxed);
+  return (frozen ? frozen : systemMs()) + g_offsetMs.load(std::memory_order_relaxed);
 }
+
+void Clock::freeze(bool frozen) { g_frozenMs.store(frozen ? systemMs() : 0, std::memory_order_relaxed); }
 
 void Clock::setOffsetMs(int64_t offset) { g_offsetMs.store(offset, std::memory_order_relaxed); }
 

@@ -11,6 +11,9 @@ class Clock {
   static void setOffsetMs(int64_t offset);
   static void advanceMs(int64_t delta);
   static int64_t offsetMs();
+  // Holds the system clock where it is now (tests whose checks span a second boundary);
+  // the offset still moves time. Off again with false.
+  static void freeze(bool frozen);
 };
 
 }  // namespace engine

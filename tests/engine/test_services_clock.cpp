@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "engine/clock.h"
 
@@ -33,6 +34,19 @@ TEST_F(ClockTest, OffsetMovesTheWallClock) {
 
   Clock::setOffsetMs(0);
   EXPECT_LE(Clock::nowMs(), systemMs());
+}
+
+TEST_F(ClockTest, AFrozenClockStandsStillButTheOffsetStillMovesIt) {
+  Clock::setOffsetMs(0);
+  Clock::freeze(true);
+  int64_t held = Clock::nowMs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Clock::nowMs(), held);
+  Clock::advanceMs(1000);
+  EXPECT_EQ(Clock::nowMs(), held + 1000);
+  Clock::freeze(false);
+  Clock::setOffsetMs(0);
+  EXPECT_GE(Clock::nowMs(), held + 20);
 }
 
 }  // namespace

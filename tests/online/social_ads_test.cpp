@@ -6,6 +6,7 @@
 #include "economy/new_game.h"
 #include "economy/play_record.h"
 #include "economy/text_format.h"
+#include "engine/clock.h"
 #include "foundation/host_bridge.h"
 #include "foundation/local_text.h"
 #include "online/ads.h"
@@ -125,6 +126,11 @@ TEST_F(ServicesTest, InviteCodes) {
 
 // The rewarded "video": the sponsor panel reports opened, started, ended and closed.
 TEST_F(ServicesTest, SponsorPanelPaysOnceWhenWatched) {
+  // The checks compare times a few milliseconds apart: a running clock could cross a second.
+  engine::Clock::freeze(true);
+  struct Thaw {
+    ~Thaw() { engine::Clock::freeze(false); }
+  } thaw;
   LoadFixtureWorld();
   StartGame(1, 1);
   SetNow(1700000000);

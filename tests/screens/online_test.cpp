@@ -366,6 +366,11 @@ TEST_F(OnlineViews, SponsorPictureClickOpensTheSponsor) {
 // ---- the banner ----
 
 TEST_F(OnlineViews, BannerShowsTheServerAdsInTurnAcrossTheTop) {
+  // The checks compare times a few milliseconds apart: a running clock could cross a second.
+  engine::Clock::freeze(true);
+  struct Thaw {
+    ~Thaw() { engine::Clock::freeze(false); }
+  } thaw;
   M_Ad_Add(1, 20, "", "https://example.org/one", "");
   M_Ad_Add(2, 20, "", "https://example.org/two", "");
   M_Ad_Get(1)->pictureTexture = engine::TextureCache::instance().addImage("textures/title_logo.png");
