@@ -13,7 +13,7 @@
 #include "economy/new_game.h"
 #include "economy/play_record.h"
 #include "economy/progression.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "engine/clock.h"
 #include "engine/file_utils.h"
 #include "fleet/cargo.h"
