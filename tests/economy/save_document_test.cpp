@@ -28,6 +28,9 @@
 #include "tests/economy/save_late_game.h"
 #include "tests/fleet/fleet_fixture.h"
 #include "world/my_port.h"
+#include "world/port_db.h"
+#include "world/sail_path.h"
+#include "fleet/cargo.h"
 
 namespace fs = std::filesystem;
 
@@ -576,4 +579,102 @@ TEST(CloudPayload, RoundTripAndHostilePayloads) {
     EXPECT_FALSE(DecodeCloudPayload(c.payload, &out));
     EXPECT_EQ(out, "unchanged");
   }
+}
+
+namespace {
+
+struct PathPair {
+  int from, to;
+};
+
+// The sail paths the voyages under way use: world data, not save data, so a clean start
+// brings them back as the world files would.
+std::vector<PathPair> VoyagePaths() {
+  std::vector<PathPair> paths;
+  for (const clSailingShipData* v : __sailingShipList) {
+    paths.push_back({v->startPortId, v->finishPortId});
+    int prev = v->startPortId;
+    for (int32_t p : v->ports) {
+      paths.push_back({prev, p});
+      prev = p;
+    }
+  }
+  return paths;
+}
+
+}  // namespace
+
+// Save, then a start with nothing of the company in memory, then load: the same company at
+// every stage of a voyage, the crew's speed skill, shortening and the legs behind it included.
+TEST_F(LateGameSaveTest, EveryStageOfAVoyageContinuesExactlyAfterARestart) {
+  SetNow(1800000000);
+  BuildLateGameState();
+  // Three ports of call, each leg a real distance, for a ship whose captain sails faster.
+  std::vector<int> owned;
+  for (const _MYPORT* p : __myPortList) owned.push_back(p->id);
+  ASSERT_GT(owned.size(), 30u);
+  const int a = owned[20], b = owned[21], c = owned[22];
+  _SHIPDATA& ship = _myShipList[10];
+  ship.portId = a;
+  const int uid = ship.uid;
+  AddStaff(kWorkCaptain, uid, {8}, 10);
+  // Legs of different lengths, so that each port of call has a time of its own.
+  auto pushPaths = [a, b, c] {
+    for (auto [from, to] : std::vector<PathPair>{{a, b}, {b, c}, {a, c}}) {
+      clSailPath* path = PushSailPath(from, to, MPoint{100, 100});
+      AddSailPath(path, MPoint{static_cast<float>(300 + 50 * (to == c)), 140});
+    }
+  };
+  pushPaths();
+  if (const _GOODSORDER* o = GetGoodsOrderByIndex(a, 0)) AddMyGoodsToShip(o->uniqId);
+
+  auto restart = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    const std::vector<PathPair> paths = VoyagePaths();
+    const std::string before = SaveStateSnapshot();
+    Save(false);
+    ASSERT_TRUE(GetLastSaveFailure().empty());
+    const int32_t now = M_GetCurrentTimeSec();
+    ASSERT_TRUE(PrepareSaveWorld(std::getenv("HV_ASSETS"), dir() + "/save"));
+    SetNow(now);
+    pushPaths();
+    for (const PathPair& p : paths) {
+      if (!GetSailPath(p.from, p.to)) AddSailPath(PushSailPath(p.from, p.to, MPoint{100, 100}), MPoint{300, 140});
+    }
+    EXPECT_EQ(GetMyPortCount(), 0) << "nothing of the company is left in memory";
+    ASSERT_TRUE(Load());
+    ExpectSameState(SaveStateSnapshot(), before);
+    // Every gold order carries its fee, so an offer made now pays its extra.
+    for (const _GOODSORDER& o : __goodsOrderList) {
+      if (o.star <= 0) ASSERT_GT(o.transCost, 0) << "order " << o.uniqId;
+    }
+  };
+
+  restart("loaded in port");
+  ASSERT_TRUE(DepartMyShip(uid, a, {b, c}, 9000, 4, GetPortDistMile(a, b) + GetPortDistMile(b, c)));
+  clSailingShipData* v = GetSailingShipData(kVoyageKindPlayer, uid);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->ports.size(), 2u);
+  const std::vector<int32_t> timing = v->arriveSeconds;
+  restart("under way");
+  v = GetSailingShipData(kVoyageKindPlayer, uid);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->arriveSeconds, timing) << "the captain's speed counts after a restart too";
+
+  SetNow(1800000000 + timing[0] + 1);
+  UpdateSailingShipDatasSec();
+  const float wear = GetMyShip(uid)->wear;
+  const int exp = rm.exp;
+  restart("between ports of call");
+  EXPECT_EQ(GetMyShip(uid)->wear, wear) << "the first leg is not sailed twice";
+  EXPECT_EQ(rm.exp, exp);
+
+  ShortenSailingShipData(kVoyageKindPlayer, uid, (timing[1] - timing[0]) / 2);
+  const int left = GetSailingShipRemainSec(GetSailingShipData(kVoyageKindPlayer, uid));
+  restart("shortened");
+  EXPECT_EQ(GetSailingShipRemainSec(GetSailingShipData(kVoyageKindPlayer, uid)), left);
+
+  SetNow(1800000000 + timing[1] + 10);
+  UpdateSailingShipDatasSec();
+  restart("arrived, not collected");
 }
