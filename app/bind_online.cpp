@@ -1,6 +1,6 @@
 #include "app/bind_online.h"
 
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "foundation/host_bridge.h"
 #include "online/ads.h"
 #include "online/online_view.h"

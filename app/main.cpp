@@ -13,7 +13,7 @@
 #include "app/app_delegate.h"
 #include "app/demo_scene.h"
 #include "app/options.h"
-#include "economy/save_files.h"
+#include "save/save_files.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/scene.h"

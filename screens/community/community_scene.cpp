@@ -14,7 +14,7 @@
 #include "economy/progression.h"
 #include "economy/resource_bar_view.h"
 #include "economy/model_hooks.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "engine/control_button.h"
 #include "engine/director.h"
 #include "engine/label.h"
