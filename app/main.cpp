@@ -16,6 +16,7 @@
 #include "save/save_files.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/http_client.h"
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/testing.h"
@@ -110,6 +111,10 @@ int main(int argc, char** argv) {
   int status = 0;
   int64_t stepped = 0;
   if (!options.script.empty()) {
+    // Headless frames run far faster than replies travel: a scripted play hands each reply to
+    // the game in the frame after its request, so a play against a server goes the same way
+    // every time.
+    if (options.headless) engine::HttpClient::instance().setSettleBeforeDispatchMs(20000);
     // Input comes from the script while it runs. Its first command already sees the scene.
     director.setPollEvents(false);
     director.stepFrame(engine::testing::kFrameDt);
