@@ -526,18 +526,40 @@ TEST_F(VoyageScreens, ARouteTheVoyageRefusesLeavesTheShipInPortWithItsCargo) {
   EXPECT_TRUE(route->isTouchEnabled());
 }
 
-TEST_F(VoyageScreens, AnEmptyShipPaysTheDistanceCostAndKeepsTheNegativeResult) {
+// An empty ship pays its distance cost once: at the start, and not again when the voyage is
+// collected. The route's miles and the arrival's miles are one figure.
+TEST_F(VoyageScreens, AnEmptyShipPaysTheDistanceCostOnceAndTheMilesAgree) {
+  RegisterPortScreens();
+  RegisterWorldScreens();
   GameShipSelectSailScene* route = openRoute();
   ASSERT_TRUE(route->tapPort(second_));
   const int total = route->goldTotal();
   ASSERT_LT(total, 0);
+  const std::string routeMiles = LabelText(route, "1/2");
   const int gold = GetGold();
   ASSERT_TRUE(harness::tapButton("press_Start"));
   ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() != nullptr; }, 60), 0);
   EXPECT_EQ(GetGold(), gold + total);
-  EXPECT_EQ(ship()->voyageGold, total);
+  EXPECT_EQ(ship()->voyageGold, 0) << "the cost already paid is not part of the result";
   EXPECT_EQ(ship()->portId, 0);
-  EXPECT_NE(GetSailingShipData(kVoyageKindPlayer, ship()->uid), nullptr);
+  const clSailingShipData* v = GetSailingShipData(kVoyageKindPlayer, ship()->uid);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(routeMiles.rfind(std::to_string(ship()->voyageMiles), 0), 0u)
+      << routeMiles << " against " << ship()->voyageMiles;
+
+  harness::advanceClockMs(int64_t(v->totalSeconds + 2) * 1000);
+  ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() == nullptr; }, 150), 0);
+  harness::stepFrames(30);
+  ASSERT_NE(harness::findButton("press_ResultOK"), nullptr);
+  EXPECT_EQ(LabelText(GameScene::sharedScene(), "1000/0/0/12"), M_ItoCost(ship()->voyageMiles));
+  ASSERT_TRUE(harness::tapButton("press_ResultOK"));
+  harness::stepFrames(10);
+  EXPECT_EQ(GetGold(), gold + total) << "collecting charges nothing more";
+}
+
+TEST(WholeMiles, OneRoundingForEveryScreen) {
+  const struct { float in; int out; } cases[] = {{412.9f, 412}, {413.0f, 413}, {0.4f, 0}, {0.0f, 0}};
+  for (const auto& c : cases) EXPECT_EQ(WholeMiles(c.in), c.out) << c.in;
 }
 
 TEST_F(VoyageScreens, EachLegWithinRangeMakesAVoyageLongerThanTheRange) {
