@@ -380,7 +380,11 @@ void GameShipInfoScene::setShipInfo(Node* panel) {
     switch (slot) {
       case 0: return M_FtoA(float(v));
       case 1: return M_ItoCost(TruncD(v));
-      case 3: return std::string(M_ItoCost(TruncD(v - s->damage))) + "/" + M_ItoCost(TruncD(v));
+      case 3: {
+        // One shared buffer behind M_ItoCost: copy the first figure before writing the second.
+        const std::string left = M_ItoCost(TruncD(v - s->damage));
+        return left + "/" + M_ItoCost(TruncD(v));
+      }
       default: return M_ItoCost(TruncD(v));
     }
   };

@@ -293,7 +293,7 @@ void GamePortLoadScene::fillOrderRow(Node* row, _GOODSORDER* order) {
         price->setString(M_ItoCost(fee));
       }
     } else if (vip) {
-      price->setString(std::string(M_ItoCost(order->star)) + "+" + M_ItoCost(vip->star));
+      price->setString(FormatText("%s+%s", {M_ItoCost(order->star), M_ItoCost(vip->star)}));
     } else {
       price->setString(M_ItoCost(order->star));
     }

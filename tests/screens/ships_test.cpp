@@ -18,6 +18,7 @@
 #include "fleet/game_tick.h"
 #include "fleet/goods.h"
 #include "fleet/ship.h"
+#include "fleet/fleet_math.h"
 #include "foundation/helpers.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/resource_bar_ui.h"
@@ -321,6 +322,18 @@ TEST_F(ShipScreens, RepairTakesTheShownCostInPortAndIsRefusedAtSea) {
   atSea->repair();
   EXPECT_EQ(ship->damage, 10.0f);
   EXPECT_STREQ(LastPopup()->message, "항해 중에는 수리할 수 없습니다.");
+}
+
+// Two figures in one label each keep their own value (they are formatted through one shared
+// buffer).
+TEST_F(ShipScreens, TheDurabilityRowShowsDamageLeftAndTheWhole) {
+  _SHIPDATA* ship = ShownShip();
+  ship->damage = 7;
+  GameShipInfoScene* info = OpenOwn(ship);
+  const int whole = TruncD(ship->durability);
+  EXPECT_EQ(TextAt(info, "0/0/0/7"), Cost(whole - 7) + "/" + Cost(whole));
+  info->press_Back(nullptr, 0);
+  harness::stepFrames(2);
 }
 
 TEST_F(ShipScreens, DamageMarksAndHintsFollowTheShare) {
