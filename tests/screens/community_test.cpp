@@ -108,6 +108,19 @@ TEST_F(Community, OpensOnStatusByDefaultOnOptionsWithTenAndShopAsPopup) {
   }
 }
 
+// The experience line holds two figures formatted one after the other: each keeps its own.
+TEST_F(Community, StatusShowsExperienceAgainstTheNextLevel) {
+  rm.level = 3;
+  rm.exp = 123;
+  GameCommunityScene* s = pushPanel(0);
+  ASSERT_NE(s, nullptr);
+  harness::stepFrames(2);
+  std::string text;
+  ASSERT_TRUE(harness::readText(engine::findLayoutNode(s, "0/5/0/3/1"), &text));
+  EXPECT_EQ(text, std::string("123 / ") + M_ItoCost(GetNextExp(3)));
+  EXPECT_NE(GetNextExp(3), 123);
+}
+
 TEST_F(Community, TabButtonsSwitchPagesAndASecondShopEntryOnlySwitches) {
   GameCommunityScene* s = pushPanel(0);
   ASSERT_NE(s, nullptr);
