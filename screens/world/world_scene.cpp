@@ -757,12 +757,7 @@ void GameWorldScene::onTouchesMoved(const std::vector<engine::Touch*>& touches,
 void GameWorldScene::onMouseScroll(engine::EventMouse* event) {
   if (!event || isState("next") || isState("close")) return;
   const float amount = event->getScrollY();
-  // The same amount twice in a row is the device repeating one turn.
-  if (amount == 0 || amount == lastWheel_) {
-    lastWheel_ = 0;
-    return;
-  }
-  lastWheel_ = amount;
+  if (!wheelRule_.accept(amount)) return;
   const float scale = std::clamp(zoom() + 0.05f * amount, kWorldMapPinchMin, kWorldMapPinchMax);
   setZoomAt(scale, Vec2(scrCx, scrCy));
 }

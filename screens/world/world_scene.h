@@ -8,6 +8,7 @@
 
 #include "engine/geometry.h"
 #include "screens/common/game_scene.h"
+#include "screens/map/map_view.h"
 #include "world/port_db.h"
 
 // What outlives one visit of the map.
@@ -125,7 +126,7 @@ class GameWorldScene : public GameScene {
   bool checkOpenPort_ = false;
   bool uiVisible_ = true;
   int diagnosticStep_ = -1;
-  float lastWheel_ = 0;
+  WheelRepeatRule wheelRule_;
   float namesZoom_ = -1;  // the zoom the names were last placed for
   bool nameFits_[kPortSlots] = {};
   std::vector<engine::RefPtr<engine::Node>> pickups_;

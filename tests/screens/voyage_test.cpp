@@ -695,6 +695,17 @@ TEST_F(SailingScreen, AFloatingObjectPaysOnceAndTheOldBootPaysNothing) {
   sail_->takeObjectsAt(boot->holder->getParent()->convertToWorldSpace(boot->holder->getPosition()), &paid, &stars);
   EXPECT_EQ(paid, 0);
 
+  // Travel times are whole seconds from 8 up to, not including, 16; the doubled look crosses in 4.
+  float shortest = 100, longest = 0;
+  for (int i = 0; i < 200; ++i) {
+    const float t = sail_->spawnObject(2, 0, 1)->travel;
+    shortest = std::min(shortest, t);
+    longest = std::max(longest, t);
+  }
+  EXPECT_EQ(shortest, 8);
+  EXPECT_EQ(longest, 15);
+  EXPECT_EQ(sail_->spawnObject(2, kSailObjectDoubleLook, 1)->travel, 4);
+
   const int cristal = GetCristal();
   SailObject* star = sail_->spawnObject(1, -1, 1);
   sail_->takeObjectsAt(star->holder->getParent()->convertToWorldSpace(star->holder->getPosition()), &paid, &stars);

@@ -298,8 +298,13 @@ TEST_F(WorldScreen, PinchAndWheelStayWithinTheirLimitsAndButtonsWithinTheirs) {
   EXPECT_NEAR(map->zoom(), 1.1f, 1e-4);
   harness::wheel(Vec2(scrCx, scrCy), 2);
   EXPECT_NEAR(map->zoom(), 1.1f, 1e-4);
+  // Every further repeat is ignored too, not every second one.
+  for (int i = 0; i < 3; ++i) harness::wheel(Vec2(scrCx, scrCy), 2);
+  EXPECT_NEAR(map->zoom(), 1.1f, 1e-4);
   harness::wheel(Vec2(scrCx, scrCy), -1);
   EXPECT_NEAR(map->zoom(), 1.05f, 1e-4);
+  harness::wheel(Vec2(scrCx, scrCy), 2);
+  EXPECT_NEAR(map->zoom(), 1.15f, 1e-4);
 }
 
 TEST_F(WorldScreen, CrossingTheSeamJumpsOneWorldWithoutAVisibleChange) {
