@@ -3,6 +3,7 @@
 // stopped, which is how most players' games run much of the time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,51 @@ TEST_F(Community, ExitScreenPageMarkers) {
 }
 
 // ---- notices ----
+
+// The screen box of a node.
+engine::Rect NoticeBox(engine::Node* n) {
+  return n->getNodeToWorldTransform().applyRect(
+      engine::Rect(0, 0, n->getContentSize().width, n->getContentSize().height));
+}
+
+TEST_F(Community, TheNoticeArrowsKeepClearOfDontShowAgainInEveryLanguage) {
+  M_Notice_Add(11, 0, "first", "", "");
+  M_Notice_Add(12, 0, "second", "", "");
+  const int language = GetLocalLanguage();
+  for (int lang : {LANG_KOREAN, LANG_ENGLISH, LANG_CHINESE, LANG_FRENCH, LANG_GERMAN, LANG_SPANISH,
+                   LANG_RUSSIAN, LANG_JAPANESE, LANG_PORTUGUESE}) {
+    SCOPED_TRACE(lang);
+    SetLocalLanguage(lang);
+    engine::RefPtr<engine::Node> node = GetGameHooks().noticeOverlay();
+    engine::RefPtr<engine::Scene> base = engine::Scene::create();
+    base->addChild(node, 99, kNoticeOverlayTag);
+    engine::Director::instance().runWithScene(base);
+    harness::stepFrames(2);
+    auto* notice = dynamic_cast<GameNoticeScene*>(node.get());
+    ASSERT_NE(notice, nullptr);
+    notice->press_Next();  // the last page: the previous-page arrow shows
+    harness::stepFrames(1);
+    ASSERT_TRUE(visible(notice, "0/0/10/100"));
+    engine::Node* panel = engine::findLayoutNode(notice, "0/0");
+    engine::Label* text = nullptr;
+    std::vector<engine::Node*> arrows;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+      if (auto* l = dynamic_cast<engine::Label*>(n); l && l->getString() == GetLocalString("다시 보지 않기")) text = l;
+      if (auto* b = dynamic_cast<engine::ControlButton*>(n)) arrows.push_back(b);
+      for (const auto& c : n->getChildren()) walk(c.get());
+    };
+    walk(panel);
+    ASSERT_NE(text, nullptr);
+    ASSERT_GE(arrows.size(), 3u);
+    const engine::Rect box = NoticeBox(text);
+    for (engine::Node* b : arrows) EXPECT_FALSE(NoticeBox(b).intersectsRect(box)) << text->getString();
+    // The line and its check box lie inside the panel.
+    engine::Node* frame = panel->getChildren().front().get();
+    EXPECT_TRUE(NoticeBox(frame).containsPoint(box.origin));
+    EXPECT_TRUE(NoticeBox(frame).containsPoint(engine::Vec2(box.getMaxX(), box.getMaxY())));
+  }
+  SetLocalLanguage(language);
+}
 
 TEST_F(Community, NoticesPageAndCloseAfterTheLastOne) {
   M_Notice_Add(11, 0, "first", "", "");
