@@ -146,7 +146,7 @@ void GameServer::Impl::command(const HttpRequest& req, HttpResponse& res, const 
 
   rapidjson::Document body;
   if (!ParseJsonObject(req.body, body, kMaxBodyDepth)) {
-    reply(200, ErrorBody(kBadRequest, cmd, "the body is not a JSON object"));
+    reply(200, ErrorBody(kBadRequest, cmd, "the body is not a JSON object in valid UTF-8"));
     return;
   }
   CommandRequest r{cmd, body, {}, std::nullopt};
