@@ -20,6 +20,8 @@
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/testing.h"
+#include "foundation/table_check.h"
+#include "world/world_files_check.h"
 
 namespace {
 
@@ -73,6 +75,12 @@ int main(int argc, char** argv) {
                       std::to_string(sets) + " kept)",
                   1);
     std::printf("harbovale: save backup %d restored\n", options.restoreBackup);
+  }
+
+  // The game does not start on a data table or world file that does not read whole.
+  if (!options.demo) {
+    std::string damaged;
+    if (!M_CheckDataTables(&damaged) || !CheckWorldFiles(&damaged)) return fail(damaged, 1);
   }
 
   // Said before SDL probes for displays, which prints warnings of its own on the way.

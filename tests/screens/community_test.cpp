@@ -23,6 +23,7 @@
 #include "foundation/host_bridge.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "foundation/text_limits.h"
 #include "online/online_settings.h"
 #include "online/quor_network.h"
 #include "online/server_content.h"
@@ -535,6 +536,54 @@ TEST_F(Community, NoticesPageAndCloseAfterTheLastOne) {
   EXPECT_EQ(notice->index(), 2);
   EXPECT_EQ(node->getParent(), nullptr) << "paging past the last closes the notices";
   EXPECT_EQ(QuorNetwork::share()->getState("notice/setLog"), 1) << "the checked notice is reported";
+}
+
+TEST_F(Community, LongTalkPostsStayInsideTheirRow) {
+  GameCommunityScene* s = pushPanel(kTabTalk);
+  ASSERT_NE(s, nullptr);
+  QuorNetwork* net = QuorNetwork::share();
+  std::string wide(kTalkPostChars, 'W'), korean;
+  for (int i = 0; i < kTalkPostChars; ++i) korean += "항";
+  for (const std::string& text : {wide, korean, std::string("short")}) {
+    _TALKDATA t;
+    t.userName = std::string(kPlayerNameBytes, 'M');
+    t.userID = "1234567890abcdef1234567890abcdef";
+    t.content = text;
+    t.writeDate = "2027-01-01 12:00:00";
+    net->talkList.push_back(t);
+  }
+  stepUntil([s] { return s->talkRowsBuilt() == 3; }, 10);
+  engine::ScrollView* view = s->listOf(kTabTalk);
+  ASSERT_NE(view, nullptr);
+  for (int n = 0; n < 3; ++n) {
+    engine::Node* row = view->getContainer()->getChildByTag(n);
+    ASSERT_NE(row, nullptr);
+    const std::string full = net->talkList[size_t(n)].content;
+    const std::string shown = label(row, "2");
+    if (n == 2) {
+      EXPECT_EQ(shown, full) << "a short post is shown whole";
+      continue;
+    }
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026") << shown;
+    EXPECT_EQ(full.rfind(shown.substr(0, shown.size() - 3), 0), 0u) << "cut at a whole character: " << shown;
+    // Every text stays inside the row and clear of its neighbours.
+    engine::Rect rowBox(0, -84, 420, 84);
+    for (const char* tag : {"0", "1", "2", "5"}) {
+      engine::Node* l = engine::findLayoutNode(row, tag);
+      ASSERT_NE(l, nullptr);
+      engine::Rect box = l->getBoundingBox();
+      EXPECT_TRUE(box.getMinX() >= rowBox.getMinX() && box.getMaxX() <= rowBox.getMaxX() &&
+                  box.getMinY() >= rowBox.getMinY() && box.getMaxY() <= rowBox.getMaxY() + 0.5f)
+          << "row " << n << " label " << tag;
+    }
+    engine::Rect post = engine::findLayoutNode(row, "2")->getBoundingBox();
+    for (const char* tag : {"0", "5"})
+      EXPECT_FALSE(post.intersectsRect(engine::findLayoutNode(row, tag)->getBoundingBox())) << "row " << n << " " << tag;
+    EXPECT_FALSE(engine::findLayoutNode(row, "0")->getBoundingBox().intersectsRect(
+        engine::findLayoutNode(row, "1")->getBoundingBox()))
+        << "the writer's name clears the id";
+  }
 }
 
 // ---- talk overlay ----
