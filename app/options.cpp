@@ -47,7 +47,8 @@ const std::vector<std::string>& LaunchLanguageCodes() {
 
 std::string LaunchUsage() {
   return "usage: harbovale [options]\n"
-         "  --assets DIR       asset folder (default: ./assets, else $HV_ASSETS)\n"
+         "  --assets DIR       asset folder (default: the installed one, else ./assets, else\n"
+         "                     $HV_ASSETS)\n"
          "  --data-dir DIR     saves and settings (default: $XDG_DATA_HOME/harbovale or\n"
          "                     ~/.local/share/harbovale)\n"
          "  --headless         no window: software rendering, for tests and screenshots\n"
@@ -170,7 +171,19 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions* out
   return true;
 }
 
-bool ResolveLaunchPaths(LaunchOptions* o, const EnvLookup& env, std::string* error) {
+std::string InstalledAssetsDir() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) return "";
+  fs::path dir = self.parent_path();
+  if (dir.filename() != "bin") return "";
+  fs::path assets = dir.parent_path() / "share" / "harbovale";
+  // The data tables mark a real asset folder; a stray empty folder is not one.
+  return fs::is_directory(assets / "data", ec) ? assets.string() : "";
+}
+
+bool ResolveLaunchPaths(LaunchOptions* o, const EnvLookup& env, std::string* error,
+                        const std::string& installedAssets) {
   auto get = [&](const char* name) -> std::string {
     const char* v = env ? env(name) : nullptr;
     return v ? std::string(v) : std::string();
@@ -181,6 +194,8 @@ bool ResolveLaunchPaths(LaunchOptions* o, const EnvLookup& env, std::string* err
       *error = "assets folder '" + o->assetsDir + "' not found";
       return false;
     }
+  } else if (!installedAssets.empty() && isDirectory(installedAssets)) {
+    o->assetsDir = installedAssets;
   } else if (isDirectory("assets")) {
     o->assetsDir = "assets";
   } else {

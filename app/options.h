@@ -31,10 +31,16 @@ using EnvLookup = std::function<const char*(const char*)>;
 // args: the arguments after the program name. False with a one-line message on a bad flag.
 bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions* out,
                         std::string* error);
-// Fills in the assets folder (--assets, else ./assets, else $HV_ASSETS) and the data folder
-// (--data-dir, else $XDG_DATA_HOME/harbovale, else ~/.local/share/harbovale), creating the
-// data folder. False with a one-line message when either is unusable.
-bool ResolveLaunchPaths(LaunchOptions* options, const EnvLookup& env, std::string* error);
+// The assets of an installed game: PREFIX/share/harbovale beside PREFIX/bin, where this program
+// runs from (so an unpacked package works wherever it lies). "" when there are none.
+std::string InstalledAssetsDir();
+
+// Fills in the assets folder (--assets, else the installed ones, else ./assets, else
+// $HV_ASSETS) and the data folder (--data-dir, else $XDG_DATA_HOME/harbovale, else
+// ~/.local/share/harbovale), creating the data folder. False with a one-line message when
+// either is unusable.
+bool ResolveLaunchPaths(LaunchOptions* options, const EnvLookup& env, std::string* error,
+                        const std::string& installedAssets = InstalledAssetsDir());
 std::string LaunchUsage();
 
 // The language codes --language accepts (the game's own two-letter codes).
