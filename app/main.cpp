@@ -13,12 +13,14 @@
 #include "app/app_delegate.h"
 #include "app/demo_scene.h"
 #include "app/options.h"
+#include "app/window_settings.h"
 #include "economy/save_files.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/testing.h"
+#include "engine/user_default.h"
 
 namespace {
 
@@ -89,7 +91,25 @@ int main(int argc, char** argv) {
   config.width = options.windowWidth;
   config.height = options.windowHeight;
   config.headless = options.headless;
+  if (!options.headless) {
+    // A window opens as the player left it; headless runs always use the given size.
+    app::WindowSettings remembered = app::LoadWindowSettings(engine::UserDefault::instance());
+    if (!options.windowGiven) {
+      if (remembered.geometry.width > 0) {
+        config.width = remembered.geometry.width;
+        config.height = remembered.geometry.height;
+        config.x = remembered.geometry.x;
+        config.y = remembered.geometry.y;
+      } else {
+        app::WindowSizeForUiScale(remembered.uiScale, 0, 0, &config.width, &config.height);
+      }
+    }
+    config.fullscreen = remembered.fullscreen;
+  }
   if (!director.init(config)) return 1;  // the director has said why, in one line
+  // Headless runs have no desktop around them to take the focus away.
+  director.setIdleWhenUnfocused(!options.headless);
+  director.setOnFullscreenChanged([](bool) { app::StoreWindowSettings(); });
   app::LaunchSettings settings;
   settings.offline = options.offline;
   settings.server = options.server;
@@ -142,6 +162,8 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
+  // The director keeps the window's last place and mode after the window is gone.
+  if (!options.headless && !options.demo) app::StoreWindowSettings();
   if (director.isInitialized()) director.end();
   app::CloseAudio();
   SDL_Quit();

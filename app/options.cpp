@@ -55,7 +55,8 @@ std::string LaunchUsage() {
          "  --frames N         quit after N frames\n"
          "  --script FILE      scripted play (commands in docs/script-commands.md)\n"
          "  --screenshot FILE  save the last frame as PNG\n"
-         "  --window WxH       window size (default 960x640)\n"
+         "  --window WxH       window size (default: as the game was last closed, else\n"
+         "                     960x640 times the UI scale)\n"
          "  --server URL       the game server's discovery document\n"
          "  --offline          play without the game server\n"
          "  --language CODE    en, ko, cn, ja, ru, fr, de, es or pt\n"
@@ -140,6 +141,7 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions* out
         *error = "--window needs WIDTHxHEIGHT (64 to 16384 each), not '" + value + "'";
         return false;
       }
+      o.windowGiven = true;
     } else if (flag == "--server") {
       if (!takeValue()) return false;
       if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) {

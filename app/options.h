@@ -19,6 +19,7 @@ struct LaunchOptions {
   std::string language;    // one of the game's language codes, "" = the stored or device one
   int windowWidth = 960;
   int windowHeight = 640;
+  bool windowGiven = false;  // --window was on the command line (else the remembered window)
   bool demo = false;       // the engine demonstration instead of the game
   int restoreBackup = 0;   // bring back save backup set N (1 = newest) before starting
   bool editor = false;     // show the world editor's button on the world map
