@@ -13,6 +13,7 @@
 #include "app/app_delegate.h"
 #include "app/demo_scene.h"
 #include "app/options.h"
+#include "app/session_notifications.h"
 #include "app/window_settings.h"
 #include "economy/save_files.h"
 #include "engine/director.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     director.runWithScene(app::CreateDemoScene());
   } else {
     delegate.applicationDidFinishLaunching();
+    // What the last quit left with the desktop session is the game's to show again.
+    if (!options.headless) app::TakeBackSessionNotifications(app::DesktopSessionNotifier());
   }
 
   bool paced = !options.headless;
@@ -163,7 +166,10 @@ int main(int argc, char** argv) {
     }
   }
   // The director keeps the window's last place and mode after the window is gone.
-  if (!options.headless && !options.demo) app::StoreWindowSettings();
+  if (!options.headless && !options.demo) {
+    app::StoreWindowSettings();
+    app::HandOverSessionNotifications(app::DesktopSessionNotifier());
+  }
   if (director.isInitialized()) director.end();
   app::CloseAudio();
   SDL_Quit();
