@@ -29,6 +29,7 @@
 #include "online/server_content.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/screen_registry.h"
+#include "screens/community/community_desktop_options.h"
 #include "screens/community/community_hooks.h"
 #include "screens/community/community_scene.h"
 #include "screens/community/notice_scene.h"
@@ -220,6 +221,74 @@ TEST_F(Community, OptionTogglesAreSavedAndLoadedBack) {
   EXPECT_TRUE(M_IsMuteSound());
   EXPECT_FALSE(M_Push_IsOn());
   M_MuteSound(false);
+  M_Push_On();
+}
+
+// The display and sound panel of the options page, driven by keys as a player without a mouse
+// would: volumes by slider steps, the window mode and UI scale through the launch's hooks,
+// the notification switch; all stored, and the volumes read back from the options file.
+TEST_F(Community, DisplayAndSoundPanelByKeysIsStoredAndReadBack) {
+  M_SetBGMVolume(1);
+  M_MuteSound(false);
+  M_SetEffectLevel(1);
+  M_Push_On();
+  std::vector<std::string> window;
+  bool full = false;
+  int scale = 100;
+  DesktopOptionHooks saved = GetDesktopOptionHooks();
+  DesktopOptionHooks& hooks = GetDesktopOptionHooks();
+  hooks.canChangeWindow = [] { return true; };
+  hooks.isFullscreen = [&] { return full; };
+  hooks.setFullscreen = [&](bool on) { full = on; window.push_back(on ? "full" : "window"); };
+  hooks.uiScale = [&] { return scale; };
+  hooks.setUiScale = [&](int p) { scale = p; window.push_back("scale " + std::to_string(p)); };
+
+  GameCommunityScene* s = pushPanel(kTabOption);
+  ASSERT_NE(s, nullptr);
+  engine::Node* open = s->page(kTabOption)->getChildByTag(7301);
+  ASSERT_NE(open, nullptr) << "the page offers the panel";
+  ASSERT_TRUE(harness::tapNode(open));
+  harness::stepFrames(1);
+  ASSERT_NE(GetDesktopOptionsPanel(), nullptr);
+
+  using engine::KeyCode;
+  for (KeyCode k : {KeyCode::Left, KeyCode::Left, KeyCode::Left,     // music 85 %
+                    KeyCode::Down, KeyCode::Left, KeyCode::Left,     // effects 90 %
+                    KeyCode::Down, KeyCode::Enter,                   // full screen
+                    KeyCode::Down, KeyCode::Right, KeyCode::Right,   // UI scale 150 %
+                    KeyCode::Down, KeyCode::Enter})                  // notifications off
+    harness::pressKey(k);
+  EXPECT_FLOAT_EQ(M_GetBGMVolume(), 0.85f);
+  EXPECT_FLOAT_EQ(M_GetEffectLevel(), 0.9f);
+  EXPECT_FALSE(M_IsMuteSound());
+  EXPECT_EQ(window, (std::vector<std::string>{"full", "scale 125", "scale 150"}));
+  EXPECT_FALSE(M_Push_IsOn());
+
+  rapidjson::Document doc;
+  ASSERT_TRUE(M_LoadJsonFile(kOptionFile, doc));
+  EXPECT_EQ(doc["mvol"].GetInt(), 1) << "a quieter music is still on";
+  EXPECT_EQ(doc["mlevel"].GetInt(), 85);
+  EXPECT_EQ(doc["slevel"].GetInt(), 90);
+  EXPECT_EQ(doc["noti"].GetInt(), 0);
+
+  harness::pressBack();
+  EXPECT_EQ(GetDesktopOptionsPanel(), nullptr) << "Back closes the panel first";
+  EXPECT_EQ(GameCommunityScene::sharedScene(), s) << "and leaves the options page open";
+
+  // Music off and on again on the page returns to the chosen level, also after a restart.
+  ASSERT_TRUE(harness::tapNode(engine::findLayoutNode(s, "0/10/0/0/1")));
+  EXPECT_EQ(M_GetBGMVolume(), 0);
+  M_SetBGMVolume(1);
+  M_SetEffectLevel(1);
+  GameCommunityScene::loadOption();
+  EXPECT_EQ(M_GetBGMVolume(), 0) << "stored off";
+  ASSERT_TRUE(harness::tapNode(engine::findLayoutNode(s, "0/10/0/0/0")));
+  EXPECT_FLOAT_EQ(M_GetBGMVolume(), 0.85f);
+  EXPECT_FLOAT_EQ(M_GetEffectLevel(), 0.9f);
+
+  hooks = saved;
+  M_SetEffectLevel(1);
+  M_SetBGMVolume(1);
   M_Push_On();
 }
 
