@@ -36,6 +36,7 @@
 #include "screens/common/popup.h"
 #include "screens/common/toast.h"
 #include "screens/community/community_hooks.h"
+#include "screens/community/backup_list.h"
 #include "screens/community/community_ui.h"
 #include "screens/start/logo_scene.h"
 #include "staff/employee.h"
@@ -723,6 +724,7 @@ void GameCommunityScene::setUpOption() {
   name += net->getUserName();
   SetLabel(p, "0/11", name);
   SetVisible(p, "0/11", !net->getUserName().empty());
+  AddBackupButton(p);
 }
 
 void GameCommunityScene::updateOption() {
