@@ -105,13 +105,27 @@ TEST_F(OnlineTest, ReplyDispatch) {
   Net()->login();
   Reply("other/tag", "{\"result\":0,\"command\":\"user/nothing\",\"cmd\":\"user/login\"}");
   EXPECT_TRUE(Net()->isLogin);
-  // A refused login keeps the account as it was.
+  // A login that fails for another reason keeps the account as it was.
   Net()->login();
-  Reply("user/login", "{\"result\":-4,\"cmd\":\"user/login\",\"uniqid\":\"hv-evil\"}");
+  Reply("user/login", "{\"result\":-9,\"cmd\":\"user/login\",\"uniqid\":\"hv-evil\"}");
   EXPECT_FALSE(Net()->isLogin);
-  EXPECT_EQ(Net()->loginResult, -4);
+  EXPECT_EQ(Net()->loginResult, -9);
   EXPECT_EQ(Net()->getUniqID(), "hv-by-tag");
   EXPECT_EQ(Net()->getState("user/login"), 3);
+  // An unknown account (a new server, a wiped database): a new account is asked for, once a
+  // run, and the login waits for it; the new id logs in.
+  Net()->login();
+  Reply("user/login", "{\"result\":-4,\"cmd\":\"user/login\"}");
+  EXPECT_TRUE(Net()->accountRenewed);
+  EXPECT_EQ(Net()->getUniqID(), "");
+  EXPECT_EQ(Net()->getState("user/login"), 1);
+  EXPECT_EQ(Net()->getState("user/getUniqID"), 1);
+  Reply("user/getUniqID", "{\"result\":0,\"cmd\":\"user/getUniqID\",\"uniqid\":\"hv-new\",\"secret\":\"s\"}");
+  EXPECT_EQ(Net()->getUniqID(), "hv-new");
+  EXPECT_EQ(Net()->getState("user/login"), 1);
+  Reply("user/login", "{\"result\":-4,\"cmd\":\"user/login\"}");
+  EXPECT_EQ(Net()->getState("user/login"), 3) << "refused again: offline for this run";
+  EXPECT_EQ(Net()->getUniqID(), "hv-new");
 }
 
 TEST_F(OnlineTest, NewAccountKeepsIdAndSecretAndLogsIn) {
