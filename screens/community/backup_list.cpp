@@ -10,6 +10,7 @@
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
 #include "save/save_document.h"
+#include "screens/common/screen_metrics.h"
 #include "save/save_files.h"
 #include "screens/start/logo_scene.h"
 #include "screens/start/save_choice.h"
@@ -163,8 +164,9 @@ void AddBackupButton(Node* settingsPage) {
   if (!settingsPage || settingsPage->getChildByTag(kBackupButtonTag)) return;
   RefPtr<engine::ControlButton> button = MakeButton(GetLocalString("Backups"), 180, 18);
   if (!button) return;
-  // Between the help link and the delete button of the settings page.
-  button->setPosition(Vec2(720, 190));
+  // Between the help link and the delete button of the settings page, whose layout is laid out
+  // for the 960-wide design space at the window's centre.
+  button->setPosition(settingsPage->convertToNodeSpace(Vec2(scrCx - 480 + 720, scrCy - 320 + 190)));
   button->setCallbackName("press_Backups");
   button->setCallback([settingsPage](Node*, int) {
     M_PlayEffect("sound/effect/button");
