@@ -37,6 +37,7 @@
 #include "screens/common/toast.h"
 #include "screens/community/community_desktop_options.h"
 #include "screens/community/community_hooks.h"
+#include "screens/community/backup_list.h"
 #include "screens/community/community_ui.h"
 #include "screens/start/logo_scene.h"
 #include "staff/employee.h"
@@ -731,6 +732,7 @@ void GameCommunityScene::setUpOption() {
   SetLabel(p, "0/11", name);
   SetVisible(p, "0/11", !net->getUserName().empty());
   AddDesktopOptionsButton(p);
+  AddBackupButton(p);
 }
 
 void GameCommunityScene::updateOption() {
