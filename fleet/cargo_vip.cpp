@@ -76,16 +76,12 @@ bool IsVIPGoodsTypeAllowed(int level, int type) {
 void UpateVIPGoodsSec() {
   const int32_t now = M_GetCurrentTimeSec();
   int32_t& next = rm.vipGoodsSec;
-  // A new company's first voyage is the guidance's: offers (and their notices) begin once a
-  // ship has reached a port of call.
-  if (GetDataRecordTotalCount() == 0) {
-    next = 0;
-    return;
-  }
   if (next <= 0 || TooFarAhead(next, now, kLongestOfferGap)) next = AddClamped(now, kOfferStep * M_Rand(1, 3));
   if (now >= next && static_cast<int>(__vipGoodsList.size()) <= GetMyPortCount() / 4) {
     next = AddClamped(now, kOfferStep * M_Rand(1, 20));
-    if (!Offer(now)) return;
+    // A new company's first voyage is the guidance's: offers (and their notices) begin once a
+    // ship has reached a port of call.
+    if (GetDataRecordTotalCount() > 0 && !Offer(now)) return;
   }
   std::erase_if(__vipGoodsList, [&](const _VIPGOODSORDER& v) {
     return v.expireTime <= now || TooFarAhead(v.expireTime, now, 60 * kLongestOfferMinutes);
