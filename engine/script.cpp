@@ -193,6 +193,10 @@ bool Script::parse(const std::string& text, const std::string& sourceName) {
       if (args.size() != 1) return fail(lineNo, "usage: tap-button CALLBACK_NAME");
       c.kind = ScriptCommand::Kind::TapButton;
       c.text = args[0];
+    } else if (name == "tap-button-if") {
+      if (args.size() != 1) return fail(lineNo, "usage: tap-button-if CALLBACK_NAME");
+      c.kind = ScriptCommand::Kind::TapButtonIf;
+      c.text = args[0];
     } else if (name == "drag") {
       if (!needNumbers(4, 5, "drag X1 Y1 X2 Y2 [FRAMES]")) return false;
       c.frames = 10;
@@ -293,6 +297,14 @@ bool Script::runOne(const ScriptCommand& c) {
       if (!b) return fail(c.line, "no button with the callback " + c.text);
       if (!b->isVisibleInTree()) return fail(c.line, "button " + c.text + " is hidden");
       tapNode(b);
+      return true;
+    }
+    case K::TapButtonIf: {
+      // For what may or may not be up (a notice that comes at its own time): taps the button
+      // when it shows, and takes the same two frames either way.
+      ControlButton* b = findButton(c.text);
+      if (b && b->isVisibleInTree()) tapNode(b);
+      else stepFrames(2);
       return true;
     }
     case K::Drag:

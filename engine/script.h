@@ -10,7 +10,7 @@ namespace engine::testing {
 
 struct ScriptCommand {
   enum class Kind {
-    Frames, Tap, TapNode, TapButton, Drag, Pinch, Type, Back, Wheel, Clock, ExpectLabel,
+    Frames, Tap, TapNode, TapButton, TapButtonIf, Drag, Pinch, Type, Back, Wheel, Clock, ExpectLabel,
     ExpectAbove, Screenshot,
   };
   Kind kind = Kind::Frames;
