@@ -19,6 +19,7 @@
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/testing.h"
+#include "foundation/host_bridge.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
   config.height = options.windowHeight;
   config.headless = options.headless;
   if (!director.init(config)) return 1;  // the director has said why, in one line
+  // Nobody sits at a headless run's desktop: its notifications stay in the game and never
+  // start the desktop notifier (which would only complain that there is no session).
+  if (options.headless) M_SetNotificationLauncher([](const std::vector<std::string>&) { return true; });
   app::LaunchSettings settings;
   settings.offline = options.offline;
   settings.server = options.server;
