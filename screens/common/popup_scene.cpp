@@ -155,7 +155,8 @@ void PopupScene::onEnter() {
   // Cover the whole screen whatever the parent's own offset.
   if (Node* parent = getParent()) setPosition(parent->convertToNodeSpace(engine::Vec2(0, 0)));
 
-  setLabel(this, "0/1", request_.title);
+  // A popup asked for without a title still names itself in its title bar.
+  setLabel(this, "0/1", request_.title[0] ? request_.title : "알림");
   if (request_.message[0]) {
     setLabel(this, "0/2/9", request_.message);
     setLabel(this, "0/3/9", request_.message);

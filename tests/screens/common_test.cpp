@@ -138,6 +138,18 @@ TEST_F(Popups, QueuedPopupsShowOneAfterAnother) {
   EXPECT_TRUE(IsPopupQueueIdle());
 }
 
+TEST_F(Popups, AnUntitledPopupNamesItselfInItsTitleBar) {
+  const int language = GetLocalLanguage();
+  SetLocalLanguage(LANG_ENGLISH);
+  OpenPopup("", "IAP_Success", nullptr, 0, -1);  // what a finished purchase says
+  harness::stepFrames(2);
+  EXPECT_EQ(shownTitle(), "Notice");
+  auto* text = engine::findLayoutNode<engine::Label>(PopupScene::sharedScene(), "0/2/9");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->getString(), "Purchase complete.");
+  SetLocalLanguage(language);
+}
+
 TEST_F(Popups, ShareSendsTheSharesOwnTitleAndMessage) {
   struct Sent {
     std::string title, message, link;
