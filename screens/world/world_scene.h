@@ -119,6 +119,7 @@ class GameWorldScene : public GameScene {
   void refreshBadges();
   bool touchShip(engine::Vec2 at);
   bool touchPickup(engine::Vec2 at);
+  bool touchTitle(engine::Vec2 at);
   bool touchPort(engine::Vec2 at);
   void showLockedPortPopup();
 
