@@ -93,6 +93,10 @@ int32_t VoyageLegSecondsFor(int32_t totalSoFar, float legMiles, float speed);
 // officer, engineer in turn) and lowered by its damage.
 float VoyageSpeedFor(float speed, const float crewSkill[3], float damage, float durability);
 
+// Miles as every screen and record shows them: whole miles, the fraction dropped, so the route
+// screen, the arrival result and the finance records agree.
+int32_t WholeMiles(float miles);
+
 // Departure of the player's ship from startPort along the route (ports of call, the last one
 // final), with the result the route screen worked out. False when the voyage is refused: the
 // ship then stays in port with its cargo.

@@ -129,7 +129,7 @@ int RouteSeconds(const _SHIPDATA* ship, int start, const std::vector<int32_t>& r
 // A distance in the player's language; the localized text is data, so it never reaches printf.
 std::string MileText(float miles) {
   char number[32];
-  std::snprintf(number, sizeof number, "%.0f", miles);
+  std::snprintf(number, sizeof number, "%d", WholeMiles(miles));
   std::string text = GetLocalString("%.0f mile");
   const size_t at = text.find("%.0f");
   if (at == std::string::npos) return std::string(number) + " " + text;

@@ -37,6 +37,7 @@
 #include "screens/common/toast.h"
 #include "screens/map/map_names.h"
 #include "screens/map/map_view.h"
+#include "screens/online/online_play.h"
 #include "screens/world/world_port_node.h"
 #include "screens/world/world_ship_marker.h"
 #include "staff/employee.h"
@@ -245,6 +246,7 @@ void GameWorldScene::onEnter() {
   showPath(this, "12/14", IsScreenRegistered("GameWorldEditScene"));
   online::HideBanner();
   M_PlayBGM(kWorldMusic[M_Rand(0, 2)], true);
+  online_play::WorldMapOpened();
   refreshBadges();
 
   if (firstEntry_) {
@@ -357,6 +359,9 @@ void GameWorldScene::setMap() {
       }
       if (copy == 0 && db->id == __selectedWorldMapPort) setMapCenter(at);
       for (const char* path : {"20", "12", "13"}) showPath(node.get(), path, false);
+      // A ranking event runs on this port's board.
+      const bool event = online_play::PortHasRankEvent(db->id);
+      for (const char* path : {"12", "13"}) showPath(node.get(), path, event);
     }
   }
   refreshMap();
@@ -405,8 +410,9 @@ void GameWorldScene::refreshBadges() {
   showPath(this, "10/1/1", StaffNeedsAttention());
   ShowCommunityBadge(this);
   // The ranking client's world-rank flag; offline there is none.
-  showPath(this, "10/3/1", false);
-  showPath(this, "10/4/1", false);
+  const bool rankBadge = online_play::WorldRankBadge();
+  showPath(this, "10/3/1", rankBadge);
+  showPath(this, "10/4/1", rankBadge);
 }
 
 void GameWorldScene::zoomMap() {
@@ -624,6 +630,7 @@ void GameWorldScene::update(float) {
     if (diagnosticStep_ > 0) diag->setString(std::to_string(diagnosticStep_));
   }
   online::PostToken();
+  online_play::UpdateGiftClaim(this);
   if (diagnosticStep_ == 0) return;
   FillWorldResourceBar(getChildByTag(1));
   if (diagnosticStep_ == 1) return;
@@ -651,10 +658,13 @@ void GameWorldScene::timerSec(float) {
 }
 
 void GameWorldScene::updateMapSec() {
-  // No server gift offline.
-  showPath(this, "10/0", false);
+  const int gifts = online_play::ServerGiftCount();
+  showPath(this, "10/0", gifts > 0);
+  if (gifts > 0) setLabel(this, "10/0/10/0", std::to_string(gifts));
+  refreshBadges();
   Node* map = mapNode();
   if (!map) return;
+  showVisitedPlayer();
   for (int copy = 0; copy < 2; ++copy) {
     if (Node* layer = map->getChildByTag(copy))
       for (const auto& child : layer->getChildren()) {
@@ -687,6 +697,41 @@ void GameWorldScene::updateMapSec() {
     container->addChild(item, 10);
     pickups_.push_back(item);
   }
+}
+
+void GameWorldScene::showVisitedPlayer() {
+  Node* map = mapNode();
+  if (!map) return;
+  const std::string visited = online_play::VisitedPlayer();
+  const bool changed = visited != visitedShown_;
+  visitedShown_ = visited;
+  constexpr int kPictureTag = 1;
+  for (int copy = 0; copy < 2; ++copy) {
+    Node* layer = map->getChildByTag(copy);
+    if (!layer) continue;
+    for (const auto& child : layer->getChildren()) {
+      Node* marker = child->getChildByTag(20);
+      Node* holder = marker ? marker->getChildByTag(10) : nullptr;
+      if (!marker) continue;
+      if (changed) {
+        if (holder) holder->removeChildByTag(kPictureTag);
+        marker->setVisible(false);
+      }
+      if (visited.empty() || (holder && holder->getChildByTag(kPictureTag))) continue;
+      if (!online_play::VisitedPlayerOwnsPort(child->getTag())) continue;
+      marker->setVisible(true);
+      if (!holder) continue;
+      char frame[64];
+      std::snprintf(frame, sizeof frame, "face_style_%d.png", std::max(online_play::VisitedPlayerModel(), 0));
+      RefPtr<engine::Sprite> face = engine::Sprite::createWithSpriteFrameName(frame);
+      if (!face) face = engine::Sprite::createWithSpriteFrameName("face_slot2.png");
+      if (!face) continue;
+      face->setScale(0.45f);
+      face->setPosition(Vec2(60, 60));
+      holder->addChild(face, 0, kPictureTag);
+    }
+  }
+  if (changed) updateMap();
 }
 
 // ---- navigation ----
@@ -958,8 +1003,9 @@ void GameWorldScene::press_Talk(Node*, int) {
   if (buttonPressed()) openScreen("GameTalkListScene", 0, true);
 }
 void GameWorldScene::press_Gift(Node*, int) {
-  // Server gifts need the server; the button stays hidden offline.
-  buttonPressed();
+  if (!buttonPressed()) return;
+  online_play::TakeServerGift();
+  showPath(this, "10/0", online_play::ServerGiftCount() > 0);
 }
 void GameWorldScene::press_PortCountInfo(Node*, int) {
   if (!buttonPressed()) return;

@@ -68,6 +68,8 @@ class GameWorldScene : public GameScene {
   std::vector<engine::Rect> interfaceBoxes();
   void updateShip();
   void updateMapSec();
+  // The ports of the player picked on the rank screen carry that player's picture.
+  void showVisitedPlayer();
 
   // Scale changes keep a point of the screen fixed; every one is clamped and stored.
   void setZoomAt(float scale, engine::Vec2 screenPoint);
@@ -117,6 +119,7 @@ class GameWorldScene : public GameScene {
   void openScreen(const char* className, int arg, bool push);
   void leaveToPort();
   void refreshBadges();
+  std::string visitedShown_;
   bool touchShip(engine::Vec2 at);
   bool touchPickup(engine::Vec2 at);
   bool touchTitle(engine::Vec2 at);

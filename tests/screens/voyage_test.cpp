@@ -288,6 +288,60 @@ TEST_F(VoyageScreens, ExtraRowsFollowThePortsFreeRoom) {
   EXPECT_EQ(GetGoodsOrderCount(kStartPort, type), before + 2);
 }
 
+// An order that no longer fits stays readable, dimmed, with the reason beside it; the free and
+// the paid add rows look different and say what they cost.
+TEST_F(VoyageScreens, RowsThatCannotLoadSayWhyAndTheAddRowsSayTheirPrice) {
+  _SHIPDATA* s = ship();
+  int type = -1;
+  for (int t = kLoadTabCount - 1; t >= 0 && type < 0; --t)
+    if (s->capacity[t] > 0) type = t;
+  ASSERT_GE(type, 0);
+  for (int i = 0; i < s->capacity[type]; ++i) ASSERT_EQ(AddMyGoodsToShip(addOrder(kStartPort, second_, type)), 1);
+  const int left = addOrder(kStartPort, second_, type);
+  videosAlwaysPay();
+  GamePortLoadScene* load = openLoad();
+  ASSERT_NE(load, nullptr);
+  // Room at the port for more orders (the oldest go, never the one that is left over).
+  std::vector<int> idle;
+  for (const _GOODSORDER& o : __goodsOrderList)
+    if (o.portId == kStartPort && o.shipUid == 0 && o.uniqId != left) idle.push_back(o.uniqId);
+  while (!idle.empty() && GetGoodsOrderCount(kStartPort) >= GetPortOrderMaxCount(GetMyPort(kStartPort))) {
+    RemoveGoodsOrder(kStartPort, idle.back());
+    idle.pop_back();
+  }
+  ASSERT_NE(GetGoodsOrder(left), nullptr);
+  load->selectTab(type);
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  Node* row = load->rowByTag(left);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(GamePortLoadScene::rowState(row), "over");
+  EXPECT_TRUE(row->getChildByTag(23)->isVisible()) << "the reason";
+  EXPECT_EQ(LabelText(row, "23"), "실을 곳이 없습니다");
+  EXPECT_TRUE(row->getChildByTag(0)->isVisible()) << "the destination and goods stay";
+  EXPECT_FALSE(row->getChildByTag(13)->isVisible()) << "the reason takes the port icon's place";
+  EXPECT_LT(row->getChildByTag(52)->getOpacity(), 200) << "dimmed, not covered";
+
+  Node* add = load->rowByTag(kLoadRowAdd);
+  ASSERT_NE(add, nullptr);
+  ASSERT_EQ(GamePortLoadScene::rowState(add), "add free");
+  EXPECT_EQ(LabelText(add, "30/1"), "무료");
+  EXPECT_EQ(LabelText(add, "33"), "영상을 보면 주문 2개를 무료로 받습니다");
+  EXPECT_TRUE(add->getChildByTag(53)->isVisible());
+  EXPECT_TRUE(engine::findLayoutNode(add, "30/3")->isVisible());
+  EXPECT_FALSE(engine::findLayoutNode(add, "30/2")->isVisible());
+
+  M_GetHostBridgeHooks() = HostBridgeHooks();
+  load->setSortList();
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  add = load->rowByTag(kLoadRowAdd);
+  ASSERT_EQ(GamePortLoadScene::rowState(add), "add");
+  EXPECT_EQ(LabelText(add, "30/1"), std::to_string(kAddOrderStars));
+  EXPECT_EQ(LabelText(add, "33"), "스타 1개로 주문 2개를 더 받습니다");
+  EXPECT_FALSE(add->getChildByTag(53)->isVisible());
+  EXPECT_TRUE(engine::findLayoutNode(add, "30/2")->isVisible());
+  EXPECT_FALSE(engine::findLayoutNode(add, "30/3")->isVisible());
+}
+
 TEST_F(VoyageScreens, DamagedOrUpgradingShipDoesNotLeave) {
   GamePortLoadScene* load = openLoad();
   ship()->damage = ship()->durability;
@@ -581,18 +635,40 @@ TEST_F(VoyageScreens, ARouteTheVoyageRefusesLeavesTheShipInPortWithItsCargo) {
   EXPECT_TRUE(route->isTouchEnabled());
 }
 
-TEST_F(VoyageScreens, AnEmptyShipPaysTheDistanceCostAndKeepsTheNegativeResult) {
+// An empty ship pays its distance cost once: at the start, and not again when the voyage is
+// collected. The route's miles and the arrival's miles are one figure.
+TEST_F(VoyageScreens, AnEmptyShipPaysTheDistanceCostOnceAndTheMilesAgree) {
+  RegisterPortScreens();
+  RegisterWorldScreens();
   GameShipSelectSailScene* route = openRoute();
   ASSERT_TRUE(route->tapPort(second_));
   const int total = route->goldTotal();
   ASSERT_LT(total, 0);
+  const std::string routeMiles = LabelText(route, "1/2");
   const int gold = GetGold();
   ASSERT_TRUE(harness::tapButton("press_Start"));
   ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() != nullptr; }, 60), 0);
   EXPECT_EQ(GetGold(), gold + total);
-  EXPECT_EQ(ship()->voyageGold, total);
+  EXPECT_EQ(ship()->voyageGold, 0) << "the cost already paid is not part of the result";
   EXPECT_EQ(ship()->portId, 0);
-  EXPECT_NE(GetSailingShipData(kVoyageKindPlayer, ship()->uid), nullptr);
+  const clSailingShipData* v = GetSailingShipData(kVoyageKindPlayer, ship()->uid);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(routeMiles.rfind(std::to_string(ship()->voyageMiles), 0), 0u)
+      << routeMiles << " against " << ship()->voyageMiles;
+
+  harness::advanceClockMs(int64_t(v->totalSeconds + 2) * 1000);
+  ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() == nullptr; }, 150), 0);
+  harness::stepFrames(30);
+  ASSERT_NE(harness::findButton("press_ResultOK"), nullptr);
+  EXPECT_EQ(LabelText(GameScene::sharedScene(), "1000/0/0/12"), M_ItoCost(ship()->voyageMiles));
+  ASSERT_TRUE(harness::tapButton("press_ResultOK"));
+  harness::stepFrames(10);
+  EXPECT_EQ(GetGold(), gold + total) << "collecting charges nothing more";
+}
+
+TEST(WholeMiles, OneRoundingForEveryScreen) {
+  const struct { float in; int out; } cases[] = {{412.9f, 412}, {413.0f, 413}, {0.4f, 0}, {0.0f, 0}};
+  for (const auto& c : cases) EXPECT_EQ(WholeMiles(c.in), c.out) << c.in;
 }
 
 TEST_F(VoyageScreens, EachLegWithinRangeMakesAVoyageLongerThanTheRangeWithoutADirectPath) {
