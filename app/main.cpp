@@ -22,6 +22,7 @@
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/testing.h"
+#include "foundation/host_bridge.h"
 #include "foundation/table_check.h"
 #include "world/world_files_check.h"
 #include "engine/user_default.h"
@@ -117,6 +118,9 @@ int main(int argc, char** argv) {
     config.fullscreen = remembered.fullscreen;
   }
   if (!director.init(config)) return 1;  // the director has said why, in one line
+  // Nobody sits at a headless run's desktop: its notifications stay in the game and never
+  // start the desktop notifier (which would only complain that there is no session).
+  if (options.headless) M_SetNotificationLauncher([](const std::vector<std::string>&) { return true; });
   // Headless runs have no desktop around them to take the focus away.
   director.setIdleWhenUnfocused(!options.headless);
   director.setOnFullscreenChanged([](bool) { app::StoreWindowSettings(); });

@@ -14,4 +14,8 @@ foreach(script IN LISTS SCRIPTS)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${script} failed (${rc}): ${out}${err}\nlast frame: ${DATA}/last.png")
   endif()
+  # A play that went well says nothing: no stray messages from the desktop or the libraries.
+  if(NOT err STREQUAL "")
+    message(FATAL_ERROR "${script} wrote to the error stream: ${err}")
+  endif()
 endforeach()
