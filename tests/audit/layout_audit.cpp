@@ -46,7 +46,14 @@
 #include "engine/sprite_frame.h"
 #include "engine/testing.h"
 #include "fleet/goods.h"
+#include "fleet/cargo.h"
 #include "fleet/ship.h"
+#include "fleet/voyage.h"
+#include "online/quor_network.h"
+#include "screens/common/celebrations.h"
+#include "screens/staff/employee_info_scene.h"
+#include "screens/tutorial/tutorial.h"
+#include "foundation/helpers.h"
 #include "foundation/local_text.h"
 #include "screens/common/game_loop.h"
 #include "screens/common/game_scene.h"
@@ -122,6 +129,17 @@ void GrowCompany() {
     if (i < 3) std::snprintf(e.name, sizeof e.name, "%s", names[i % 2]);
     staff->addEmployee(e);
   }
+  // The current ship loaded to the brim, and a second ship at sea.
+  if (_SHIPDATA* ship = GetMyShip(rm.myShipID)) {
+    for (int i = GetGoodsOrderCount(ship->portId); i-- > 0;)
+      if (const _GOODSORDER* o = GetGoodsOrderByIndex(ship->portId, i)) AddMyGoodsToShip(o->uniqId);
+  }
+  if (_myShipList.size() > 1 && GetSailPathCount(kStartPort) > 0) {
+    const clSailPath* path = GetSailPathByIndex(kStartPort, 0);
+    DepartMyShip(_myShipList[1].uid, kStartPort, {path->to}, 999999, 999, 12000.0f);
+  }
+  QuorNetwork::share()->setCloudID("HV-7F3A-99C1-42B8");
+  QuorNetwork::share()->setUserName("Maximiliana Victoria Alexandrova");
   rm.level = 60;
   SetGold(999999999);
   SetCristal(999999);
@@ -215,6 +233,82 @@ std::vector<Case> Cases() {
   screen("rank top", State::New, "GameRankScene", fixed(kRankArgTop));
   screen("rank port", State::New, "GameRankScene", fixed(kStartPort));
 
+  // Over the screens the tutorial steps start on.
+  const std::pair<int, const char*> steps[] = {{0, "GamePortScene"},        {6, "GamePortScene"},
+                                               {1, "GamePortLoadScene"},    {2, "GamePortLoadScene"},
+                                               {4, "GameShipSelectSailScene"}, {5, "GameShipSailScene"},
+                                               {7, "GameShipSailScene"},    {10, "GamePortInfoScene"},
+                                               {14, "GameShipInfoScene"},   {8, "GameEmployeeChooseScene"}};
+  for (auto [step, screenName] : steps) {
+    std::string name = screenName;
+    out.push_back({"tutorial " + std::to_string(step), State::New, [step, name] {
+                     int arg = name == "GamePortScene" || name == "GamePortInfoScene" ? kStartPort
+                               : name == "GameShipInfoScene"                          ? FirstShipUid()
+                               : name == "GameEmployeeChooseScene" ? 2 * 1000000 + FirstShipUid()
+                                                                   : 0;
+                     if (!ShowScreen(name, arg)) return false;
+                     harness::stepFrames(2);
+                     engine::Scene* scene = engine::Director::instance().getRunningScene();
+                     for (const auto& c : scene->getChildren())
+                       if (dynamic_cast<GameScene*>(c.get())) return RunTutorial(c.get(), step, true);
+                     return false;
+                   }});
+  }
+  screen("staff choose", State::Full, "GameEmployeeChooseScene", [] { return 2 * 1000000 + FirstShipUid(); });
+  screen("sailing full", State::Full, "GameShipSailScene", [] { return _myShipList.size() > 1 ? _myShipList[1].uid : 0; });
+  for (int type : {GameEmployeeInfoScene::kTypeHire, GameEmployeeInfoScene::kTypeChoose,
+                   GameEmployeeInfoScene::kTypeFirstSecretary, GameEmployeeInfoScene::kTypeHireOffer}) {
+    out.push_back({"employee type " + std::to_string(type), State::Full, [type] {
+                     Show(GameEmployeeInfoScene::scene(type, FirstEmployeeUid(), kWorkCaptain, FirstShipUid()));
+                     return true;
+                   }});
+  }
+  for (int tab : {0, 5, 10})
+    screen("community signed in " + std::to_string(tab), State::Full, "GameCommunityScene", fixed(tab));
+  auto celebration = [&](std::string name, std::function<void(Node*)> show) {
+    out.push_back({std::move(name), State::Full, [show] {
+                     if (!ShowScreen("GamePortScene", kStartPort)) return false;
+                     harness::stepFrames(2);
+                     show(engine::Director::instance().getRunningScene());
+                     return true;
+                   }});
+  };
+  celebration("level up", [](Node* s) { ShowLevelUp(s, LevelUpCard{60, 999999999, 999999, 1, 2, {}}); });
+  celebration("grade up", [](Node* s) { ShowGradeUp(s, GradeUpCard{4, "A", {}}); });
+  celebration("rank up", [](Node* s) {
+    RankUpCard card;
+    card.name = GetLocalString("로테르담");
+    card.rank = 1;
+    card.announced = 999;
+    card.secretaryModel = 1;
+    ShowRankUp(s, card);
+  });
+  celebration("world rank up", [](Node* s) {
+    RankUpCard card;
+    card.world = true;
+    card.name = GetLocalString("world");
+    card.rank = 1;
+    card.announced = 99999;
+    card.secretaryModel = 1;
+    ShowRankUp(s, card);
+  });
+  celebration("size up", [](Node* s) {
+    SizeUpCard card;
+    card.portId = kStartPort;
+    card.size = 4;
+    card.level = 20;
+    card.secretaryModel = 1;
+    ShowSizeUp(s, card);
+  });
+  celebration("gift card", [](Node* s) {
+    ShowGiftCard(s, GiftCard{1, GetLocalString("골드"), 999999999, 0, GetLocalString("선물")});
+  });
+  out.push_back({"popup limit", State::New, PopupOver([] {
+                   OpenPopupLimitSec("잠긴 항구", "이 의상으로 갈아입힐까요?", int32_t(M_GetCurrentTimeSec()) + 86399);
+                 })});
+  out.push_back({"popup subtitle", State::New, PopupOver([] {
+                   OpenPopupSubtitle("잠긴 항구", "이 의상으로 갈아입힐까요?", "클래식 정장");
+                 })});
   out.push_back({"title", State::New, [] { Show(GameTitleScene::scene(false)); return true; }});
   out.push_back({"start port", State::New, [] { Show(GameStartPortScene::scene()); return true; }});
   out.push_back({"secretary", State::New, [] { Show(GameSelectSecretaryScene::scene()); return true; }});
@@ -302,15 +396,16 @@ struct Collector {
     return r.size.width > screen.width * 1.2f || r.size.height > screen.height * 1.2f;
   }
 
-  // Panels, pictures and colour layers hide the map names drawn before them.
+  // A panel (a nine-slice picture or an opaque colour layer) hides the texts drawn before it:
+  // what lies under a panel is covered, not overprinted. Pictures hide only map names.
   void Occlude(Node* n) {
     if (n->getDisplayedOpacity() < 200 || n->getContentSize().isEmpty()) return;
-    if (!dynamic_cast<engine::Scale9Sprite*>(n) && !dynamic_cast<engine::Sprite*>(n) &&
-        !dynamic_cast<engine::LayerColor*>(n))
-      return;
+    const bool panel = dynamic_cast<engine::Scale9Sprite*>(n) != nullptr ||
+                       (dynamic_cast<engine::LayerColor*>(n) && n->getDisplayedOpacity() >= 230);
+    if (!panel && !dynamic_cast<engine::Sprite*>(n)) return;
     Rect r = WorldBox(n);
     for (size_t i = texts.size(); i-- > 0;) {
-      if (!inWorld[i]) continue;
+      if (!panel && !inWorld[i]) continue;
       const Rect& t = texts[i].ink;
       if (t.getMaxX() > r.getMinX() && t.getMinX() < r.getMaxX() && t.getMaxY() > r.getMinY() &&
           t.getMinY() < r.getMaxY()) {
