@@ -738,9 +738,12 @@ void GameCommunityScene::setUpOption() {
 void GameCommunityScene::updateOption() {
   Node* p = page(kTabOption);
   if (!p || !p->isVisible()) return;
-  SetVisible(p, "0/0/1", M_GetBGMVolume() > 0);
-  SetVisible(p, "0/1/1", !M_IsMuteSound());
-  SetVisible(p, "0/2/1", M_Push_IsOn());
+  // Each switch shows one of its two buttons: ON lies over OFF, whose title would show through.
+  const bool on[] = {M_GetBGMVolume() > 0, !M_IsMuteSound(), M_Push_IsOn()};
+  for (int row = 0; row < 3; ++row) {
+    SetVisible(p, "0/" + std::to_string(row) + "/1", on[row]);
+    SetVisible(p, "0/" + std::to_string(row) + "/0", !on[row]);
+  }
   if (auto* button = engine::findLayoutNode<engine::ControlButton>(p, "1/1")) {
     const std::string name = LanguageName(GetLocalLanguage());
     if (button->getTitleForState(engine::ControlState::Normal) != name)
@@ -759,6 +762,8 @@ void GameCommunityScene::pressLanguage(int buttonTag) {
   const int before = GetLocalLanguage();
   SetLocalLanguage(language);
   SaveLocalLanguage();
+  // The costume catalogue holds its names translated; read it again in the new language.
+  if (before != language) clEmployeeManager::share()->loadCostumeData();
   Node* parent = getParent();
   if (!parent) return;
   if (before != language) {
