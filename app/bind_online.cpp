@@ -1,7 +1,7 @@
 #include "app/bind_online.h"
 
-#include "economy/save_document.h"
 #include "fleet/fleet_view.h"
+#include "save/save_document.h"
 #include "foundation/host_bridge.h"
 #include "online/ads.h"
 #include "online/online_view.h"

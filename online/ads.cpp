@@ -5,7 +5,7 @@
 
 #include "economy/currency.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "economy/text_format.h"
 #include "engine/director.h"
 #include "foundation/helpers.h"

@@ -1,7 +1,7 @@
 #include "online/social.h"
 
 #include "economy/currency.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "economy/text_format.h"
 #include "foundation/data_file.h"
 #include "foundation/local_text.h"

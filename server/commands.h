@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text_limits.h"
 #include "server/json_io.h"
 #include "server/settings.h"
 #include "server/store.h"
@@ -93,7 +94,7 @@ std::vector<Command> TransferCommands();  // user/*: moving a company to another
 
 // Limits shared by the handlers.
 constexpr size_t kMaxIdBytes = 127;    // unique ids, cloud ids, social ids
-constexpr size_t kMaxNameBytes = 64;
+constexpr size_t kMaxNameBytes = kPlayerNameBytes;
 constexpr size_t kMaxUrlBytes = 1024;
 constexpr size_t kMaxKeywordBytes = 64;
 

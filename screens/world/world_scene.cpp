@@ -34,6 +34,7 @@
 #include "screens/community/community_scene.h"
 #include "screens/community/rank_scene.h"
 #include "screens/common/toast.h"
+#include "screens/map/map_names.h"
 #include "screens/map/map_view.h"
 #include "screens/online/online_play.h"
 #include "screens/world/world_port_node.h"
@@ -462,9 +463,101 @@ void GameWorldScene::updateMap() {
       const bool owned = id > 0 && id < kPortSlots && __isWorldMapPortOpen[id];
       Node* visited = child->getChildByTag(20);
       child->setVisible(owned || z >= 0.5f || (visited && visited->isVisible()));
-      if (Node* name = child->getChildByTag(1)) name->setVisible(z >= 0.6f);
       child->setScale(portScale);
     }
+  }
+  if (z != namesZoom_) spaceNames();
+  // The map stays under the interface: a port whose pin or name would show under a button,
+  // the resource bar or the title is not drawn.
+  const std::vector<engine::Rect> ui = interfaceBoxes();
+  for (int copy = 0; copy < 2; ++copy) {
+    Node* layer = map->getChildByTag(copy);
+    if (!layer) continue;
+    for (const auto& child : layer->getChildren()) {
+      Node* name = child->getChildByTag(1);
+      if (name) name->setVisible(z >= 0.6f && nameShown(child->getTag()));
+      if (!child->isVisible()) continue;
+      engine::Rect box = MarkerChildBox(child.get(), 5);
+      if (name && name->isVisible()) box = box.unionWithRect(MarkerChildBox(child.get(), 1));
+      const Vec2 a = layer->convertToWorldSpace(box.origin);
+      const Vec2 b = layer->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY()));
+      const engine::Rect onScreen(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+      if (std::any_of(ui.begin(), ui.end(), [&](const engine::Rect& r) { return r.intersectsRect(onScreen); }))
+        child->setVisible(false);
+    }
+  }
+}
+
+namespace {
+
+// Where a name may stand around its pin: below, right, left, above.
+const std::vector<MapNameSpot>& WorldNameSpots() {
+  const Vec2 centre(0.5f, 0.5f);
+  static const std::vector<MapNameSpot> spots = {
+      {{Vec2(0, -20)}, {centre}},
+      {{Vec2(34, 24)}, {Vec2(0, 0.5f)}},
+      {{Vec2(-34, 24)}, {Vec2(1, 0.5f)}},
+      {{Vec2(0, 128)}, {centre}},
+  };
+  return spots;
+}
+
+// The box of a node on the screen.
+engine::Rect ScreenBox(Node* n) {
+  const engine::Size size = n->getContentSize();
+  const engine::AffineTransform t = n->getNodeToWorldTransform();
+  return t.applyRect(engine::Rect(0, 0, size.width, size.height));
+}
+
+void CollectInterfaceBoxes(Node* n, int depth, std::vector<engine::Rect>* out) {
+  if (!n || !n->isVisible()) return;
+  const engine::Size size = n->getContentSize();
+  // A node as large as the screen is a container: its parts count, not it.
+  const bool container = size.width >= scrWidth * 0.9f && size.height >= scrHeight * 0.5f;
+  if (size.width > 0 && size.height > 0 && !container) {
+    out->push_back(ScreenBox(n));
+    return;
+  }
+  if (depth <= 0) return;
+  for (const auto& c : n->getChildren()) CollectInterfaceBoxes(c.get(), depth - 1, out);
+}
+
+}  // namespace
+
+std::vector<engine::Rect> GameWorldScene::interfaceBoxes() {
+  std::vector<engine::Rect> boxes;
+  // The resource bar, the title, the button panels and the secretary lie over the map.
+  for (const auto& child : getChildren())
+    if (child->getTag() != 0 && child->getTag() < 90) CollectInterfaceBoxes(child.get(), 3, &boxes);
+  return boxes;
+}
+
+void GameWorldScene::spaceNames() {
+  std::fill(std::begin(nameFits_), std::end(nameFits_), false);
+  Node* map = mapNode();
+  Node* layer = map ? map->getChildByTag(0) : nullptr;
+  if (!layer) return;
+  namesZoom_ = map->getScale();
+  std::vector<MapName> names;
+  std::vector<std::pair<int, engine::Rect>> pins;
+  for (const auto& child : layer->getChildren()) {
+    const int id = child->getTag();
+    if (id <= 0 || id >= kPortSlots || !child->isVisible()) continue;
+    pins.push_back({id, MarkerChildBox(child.get(), 5)});
+    MapName n;
+    n.id = id;
+    // The company's ports first, then the ports it can buy, each by harbour size.
+    const _PORTDB* db = GetPortData(id);
+    n.priority = (__isWorldMapPortOpen[id] ? 100 : GetOpendSailPathCount(id) > 0 ? 50 : 0) + (db ? db->size : 0);
+    n.marker = child.get();
+    n.labels = {child->getChildByTag(1)};
+    if (n.labels[0]) names.push_back(n);
+  }
+  PlaceMapNames(names, WorldNameSpots(), pins);
+  for (const MapName& n : names) {
+    nameFits_[n.id] = n.placed;
+    if (Node* twin = portNode(1, n.id))
+      PutNameOnSpot({twin->getChildByTag(1)}, WorldNameSpots()[size_t(std::max(0, n.spot))]);
   }
 }
 
@@ -713,12 +806,7 @@ void GameWorldScene::onTouchesMoved(const std::vector<engine::Touch*>& touches,
 void GameWorldScene::onMouseScroll(engine::EventMouse* event) {
   if (!event || isState("next") || isState("close")) return;
   const float amount = event->getScrollY();
-  // The same amount twice in a row is the device repeating one turn.
-  if (amount == 0 || amount == lastWheel_) {
-    lastWheel_ = 0;
-    return;
-  }
-  lastWheel_ = amount;
+  if (!wheelRule_.accept(amount)) return;
   const float scale = std::clamp(zoom() + 0.05f * amount, kWorldMapPinchMin, kWorldMapPinchMax);
   setZoomAt(scale, Vec2(scrCx, scrCy));
 }

@@ -8,6 +8,7 @@
 
 #include "engine/geometry.h"
 #include "screens/common/game_scene.h"
+#include "screens/map/map_view.h"
 #include "world/port_db.h"
 
 // What outlives one visit of the map.
@@ -58,6 +59,13 @@ class GameWorldScene : public GameScene {
   void setMap();
   void refreshMap();
   void updateMap();
+  // Places the port names at the current zoom so that none covers another or another pin.
+  void spaceNames();
+  // The port's name shows at the current zoom.
+  bool nameShown(int port) const { return port > 0 && port < kPortSlots && nameFits_[port]; }
+  // The boxes on the screen the buttons, the resource bar and the title take: no port is drawn
+  // under them.
+  std::vector<engine::Rect> interfaceBoxes();
   void updateShip();
   void updateMapSec();
   // The ports of the player picked on the rank screen carry that player's picture.
@@ -121,6 +129,8 @@ class GameWorldScene : public GameScene {
   bool checkOpenPort_ = false;
   bool uiVisible_ = true;
   int diagnosticStep_ = -1;
-  float lastWheel_ = 0;
+  WheelRepeatRule wheelRule_;
+  float namesZoom_ = -1;  // the zoom the names were last placed for
+  bool nameFits_[kPortSlots] = {};
   std::vector<engine::RefPtr<engine::Node>> pickups_;
 };
