@@ -82,15 +82,15 @@ void MoveAway() {
 void AddAccountOptionButtons(Node* page) {
   Node* layer = ButtonLayer(page);
   if (!layer || layer->getChildByTag(kMoveButtonTag)) return;
-  // Beside the name, under the help button and under the language row.
+  // In the right column under the help button, and in the left one at the bottom.
   if (RefPtr<engine::ControlButton> b =
-          MakeButton("이름 바꾸기", "press_OptionName", "ui_btn_teal.png", engine::Size(160, 36), 15, ChangeName)) {
-    b->setPosition(Vec2(300, 230));
+          MakeButton("이름 바꾸기", "press_OptionName", "ui_btn_teal.png", engine::Size(200, 34), 15, ChangeName)) {
+    b->setPosition(Vec2(520, 160));
     layer->addChild(b, 5, kNameButtonTag);
   }
   if (RefPtr<engine::ControlButton> b = MakeButton("다른 컴퓨터로 옮기기", "press_OptionMove", "ui_btn_navy.png",
-                                                   engine::Size(240, 44), 15, MoveAway)) {
-    b->setPosition(Vec2(520, 210));
+                                                   engine::Size(216, 44), 15, MoveAway)) {
+    b->setPosition(Vec2(532, 210));
     layer->addChild(b, 5, kMoveButtonTag);
   }
   if (RefPtr<engine::ControlButton> b = MakeButton("이전 코드가 있습니다", "press_OptionHaveCode", "ui_btn_navy.png",
@@ -100,7 +100,7 @@ void AddAccountOptionButtons(Node* page) {
   }
   RefPtr<engine::Label> code = engine::Label::create("", "", 15, engine::Size(), engine::TextHAlignment::Center);
   if (code) {
-    code->setPosition(Vec2(520, 158));
+    code->setPosition(Vec2(160, 62));
     code->setTextColor(engine::Color4B(40, 40, 60, 255));
     code->setVisible(false);
     layer->addChild(code, 5, kCodeLabelTag);

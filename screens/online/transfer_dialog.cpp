@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "economy/save_document.h"
 #include "engine/control_button.h"
 #include "engine/director.h"
 #include "foundation/local_text.h"
