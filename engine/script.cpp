@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -244,6 +245,12 @@ bool Script::parse(const std::string& text, const std::string& sourceName) {
         return fail(lineNo, "usage: expect-above TAG/TAG/... NUMBER");
       c.kind = ScriptCommand::Kind::ExpectAbove;
       c.path = args[0];
+    } else if (name == "echo-label") {
+      std::vector<int> tags;
+      if (args.size() != 1 || !parseTagPath(args[0], &tags))
+        return fail(lineNo, "usage: echo-label TAG/TAG/...");
+      c.kind = ScriptCommand::Kind::EchoLabel;
+      c.path = args[0];
     } else if (name == "screenshot") {
       if (rest.empty()) return fail(lineNo, "usage: screenshot FILE.png");
       c.kind = ScriptCommand::Kind::Screenshot;
@@ -346,6 +353,15 @@ bool Script::runOne(const ScriptCommand& c) {
       if (value <= c.least)
         return fail(c.line, "label " + c.path + " shows " + shown(text) + ", expected more than " +
                                 std::to_string(c.least));
+      return true;
+    }
+    case K::EchoLabel: {
+      Node* n = findByTagPath(c.path);
+      if (!n) return fail(c.line, "no node at " + c.path);
+      std::string text;
+      if (!readText(n, &text)) return fail(c.line, "node " + c.path + " shows no text");
+      std::printf("label %s: %s\n", c.path.c_str(), text.c_str());
+      std::fflush(stdout);
       return true;
     }
     case K::Screenshot:

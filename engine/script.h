@@ -11,7 +11,7 @@ namespace engine::testing {
 struct ScriptCommand {
   enum class Kind {
     Frames, Tap, TapNode, TapButton, TapButtonIf, Drag, Pinch, Type, Back, Wheel, Clock, ExpectLabel,
-    ExpectAbove, Screenshot,
+    ExpectAbove, Screenshot, EchoLabel,
   };
   Kind kind = Kind::Frames;
   int line = 0;          // 1-based line in the source

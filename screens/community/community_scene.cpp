@@ -39,6 +39,7 @@
 #include "screens/community/community_hooks.h"
 #include "screens/community/backup_list.h"
 #include "screens/community/community_ui.h"
+#include "screens/online/account_options.h"
 #include "screens/start/logo_scene.h"
 #include "staff/employee.h"
 #include "world/my_port.h"
@@ -731,6 +732,7 @@ void GameCommunityScene::setUpOption() {
   name += net->getUserName();
   SetLabel(p, "0/11", name);
   SetVisible(p, "0/11", !net->getUserName().empty());
+  AddAccountOptionButtons(p);
   AddDesktopOptionsButton(p);
   AddBackupButton(p);
 }
@@ -754,6 +756,12 @@ void GameCommunityScene::updateOption() {
   const bool signedIn = community::SocialIsLogin();
   SetVisible(p, "0/200/0", !signedIn);
   SetVisible(p, "0/200/1", !signedIn);
+  UpdateAccountOptionButtons(p);
+  // The name may have changed in the name dialog.
+  std::string name(1, ' ');
+  name += QuorNetwork::share()->getUserName();
+  if (auto* label = engine::findLayoutNode<engine::Label>(p, "0/11"); label && label->getString() != name)
+    label->setString(name);
 }
 
 void GameCommunityScene::pressLanguage(int buttonTag) {

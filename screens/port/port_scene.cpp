@@ -52,6 +52,9 @@ using engine::Vec2;
 
 namespace {
 
+// The panels laid over this screen (the community and talk panels), tagged as when pushed.
+constexpr int kOverScreenTag = 10000;
+
 GamePortScene* g_shared = nullptr;
 
 const engine::LayoutContractRegistration kPortContract({
@@ -922,7 +925,9 @@ void GamePortScene::press_ShipShop(Node*, int) {
   if (buttonPressed()) openScreen("GameShipShopScene", 0, true);
 }
 void GamePortScene::press_Shop(Node*, int) {
-  if (buttonPressed()) openScreen("GameCommunityScene", 0, true);
+  if (!buttonPressed()) return;
+  // Laid over the running screen, which stays drawn beside it.
+  if (!OpenOverScreen("GameCommunityScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
 }
 void GamePortScene::press_Finance(Node*, int) {
   if (buttonPressed()) openScreen("GameFinanceScene", 0, true);
@@ -931,7 +936,9 @@ void GamePortScene::press_PortRank(Node*, int) {
   if (buttonPressed()) openScreen("GameRankScene", portId_, true);
 }
 void GamePortScene::press_Talk(Node*, int) {
-  if (buttonPressed()) openScreen("GameTalkListScene", 0, true);
+  if (!buttonPressed()) return;
+  // Laid over the running screen, which stays drawn beside it.
+  if (!OpenOverScreen("GameTalkListScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
 }
 void GamePortScene::press_News(Node*, int) {
   if (!buttonPressed()) return;

@@ -67,6 +67,9 @@ void InitWorldMapState() {
 
 namespace {
 
+// The panels laid over this screen (the community and talk panels), tagged as when pushed.
+constexpr int kOverScreenTag = 10000;
+
 GameWorldScene* g_shared = nullptr;
 
 const engine::LayoutContractRegistration kWorldContract({
@@ -662,6 +665,7 @@ void GameWorldScene::updateMapSec() {
   showPath(this, "10/0", gifts > 0);
   if (gifts > 0) setLabel(this, "10/0/10/0", std::to_string(gifts));
   refreshBadges();
+  online_play::AskPublicNameOnce();
   Node* map = mapNode();
   if (!map) return;
   showVisitedPlayer();
@@ -982,7 +986,9 @@ void GameWorldScene::press_ShipList(Node*, int) {
   if (buttonPressed()) openScreen("GameShipListScene", 0, true);
 }
 void GameWorldScene::press_Shop(Node*, int) {
-  if (buttonPressed()) openScreen("GameCommunityScene", 0, true);
+  if (!buttonPressed()) return;
+  // Laid over the running screen, which stays drawn beside it.
+  if (!OpenOverScreen("GameCommunityScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
 }
 void GameWorldScene::press_Top(Node*, int) {
   if (buttonPressed()) openScreen("GameRankScene", 0, true);
@@ -1000,7 +1006,9 @@ void GameWorldScene::press_Secretary(Node*, int) {
   if (buttonPressed()) openScreen("GameEmployeeScene", 1, true);
 }
 void GameWorldScene::press_Talk(Node*, int) {
-  if (buttonPressed()) openScreen("GameTalkListScene", 0, true);
+  if (!buttonPressed()) return;
+  // Laid over the running screen, which stays drawn beside it.
+  if (!OpenOverScreen("GameTalkListScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
 }
 void GameWorldScene::press_Gift(Node*, int) {
   if (!buttonPressed()) return;
