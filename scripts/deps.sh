@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev rapidjson-dev libsqlite3-dev libcpp-httplib-dev libboost-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
-  xdg-utils libnotify-bin
+  xdg-utils libnotify-bin desktop-file-utils appstream
   python3
 )
 if [ "${1:-}" = "--tools" ]; then

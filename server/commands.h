@@ -90,6 +90,7 @@ std::vector<Command> AccountCommands();  // user/* and app/*
 std::vector<Command> ContentCommands();  // notice/*, ad/*, gift/*, coupon/*, pobox/*, log/*
 std::vector<Command> SocialCommands();   // talk/*, rank/*, user/verifyFriends
 std::vector<Command> FriendCommands();   // social/*: our own social service
+std::vector<Command> TransferCommands();  // user/*: moving a company to another computer
 
 // Limits shared by the handlers.
 constexpr size_t kMaxIdBytes = 127;    // unique ids, cloud ids, social ids

@@ -298,7 +298,7 @@ bool GameServer::start(const ServerOptions& options, std::string& error) {
   m.requests = std::make_unique<RateLimiter>(m.settings.ratePerSecond, m.settings.rateBurst);
   m.signups = std::make_unique<RateLimiter>(m.settings.signupsPerHour / 3600.0, m.settings.signupBurst);
   m.commands.clear();
-  for (auto* list : {AccountCommands, ContentCommands, SocialCommands, FriendCommands})
+  for (auto* list : {AccountCommands, ContentCommands, SocialCommands, FriendCommands, TransferCommands})
     for (const Command& c : list()) m.commands.emplace(c.name, c);
 
   m.routes();
