@@ -16,6 +16,7 @@
 #include "save/save_files.h"
 #include "app/session_notifications.h"
 #include "app/window_settings.h"
+#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/http_client.h"
@@ -67,6 +68,11 @@ int main(int argc, char** argv) {
   // The script is read before the window opens, so a bad line costs no start-up.
   engine::testing::Script script;
   if (!options.script.empty() && !script.load(options.script)) return fail(script.error(), 1);
+
+  if (options.clockStart > 0) {
+    engine::Clock::holdAt(options.clockStart * 1000);
+    engine::Clock::advanceWithFrames(true);
+  }
 
   engine::FileUtils& files = engine::FileUtils::instance();
   files.setSearchPaths({options.assetsDir});

@@ -216,6 +216,9 @@ void PopupScene::onEnter() {
 
 void PopupScene::onExit() {
   if (g_onScreen == this) g_onScreen = nullptr;
+  // The target is the node we are shown on (or its screen), which holds us as a child: off
+  // the screen the reference would keep the two alive for each other.
+  request_.target = nullptr;
   engine::EventDispatcher& events = engine::Director::instance().getEventDispatcher();
   if (blocker_) events.removeEventListener(blocker_.get());
   if (keys_) events.removeEventListener(keys_.get());
