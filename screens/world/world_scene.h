@@ -46,6 +46,10 @@ class GameWorldScene : public GameScene {
   void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   void onMouseScroll(engine::EventMouse* event) override;
+  // The right (or middle) button drags the map like a finger, without tapping anything.
+  void onMouseDown(engine::EventMouse* event) override;
+  void onMouseMove(engine::EventMouse* event) override;
+  void onMouseUp(engine::EventMouse* event) override;
   void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
 
   // Ship markers. kind 0: the player's ship (id = uid), 1: a rival (id = catalogue id).
@@ -119,5 +123,7 @@ class GameWorldScene : public GameScene {
   bool uiVisible_ = true;
   int diagnosticStep_ = -1;
   float lastWheel_ = 0;
+  bool mouseDragging_ = false;
+  engine::Vec2 mouseDragAt_;
   std::vector<engine::RefPtr<engine::Node>> pickups_;
 };
