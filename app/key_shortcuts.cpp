@@ -6,6 +6,7 @@
 #include "engine/control_button.h"
 #include "engine/director.h"
 #include "engine/event.h"
+#include "engine/key_focus.h"
 #include "engine/label.h"
 #include "engine/layer_color.h"
 #include "engine/scale9_sprite.h"
@@ -15,6 +16,7 @@
 #include "screens/common/game_hooks.h"
 #include "screens/common/popup_scene.h"
 #include "screens/common/screen_metrics.h"
+#include "screens/community/community_desktop_options.h"
 #include "screens/community/community_scene.h"
 #include "screens/port/port_scene.h"
 #include "screens/world/world_scene.h"
@@ -213,6 +215,18 @@ void InstallKeyShortcuts() {
     PressShortcut(ShortcutScreen(), key);
   };
   ev.addEventListenerWithFixedPriority(g_keys, 10);
+
+  // Tab reaches the buttons of whatever is in front: the key help, a popup, the display and
+  // sound panel, the community panel, else the screen.
+  engine::KeyFocus& focus = engine::KeyFocus::instance();
+  focus.setRootProvider([]() -> Node* {
+    if (g_help) return g_help;
+    if (PopupScene* p = PopupScene::sharedScene()) return p;
+    if (Node* panel = GetDesktopOptionsPanel()) return panel;
+    if (GameCommunityScene* c = GameCommunityScene::sharedScene()) return c;
+    return engine::Director::instance().getRunningScene();
+  });
+  focus.install();
 }
 
 }  // namespace app
