@@ -6,7 +6,8 @@
 
 #include "economy/celebration_view.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
+#include "screens/start/save_choice.h"
 #include "editor/editor.h"
 #include "engine/audio_engine.h"
 #include "engine/director.h"
@@ -86,6 +87,7 @@ void BindGameUnits(const LaunchSettings& settings) {
   BindPlayRecordHooks();
   BindFleetHooks();
   BindSaveDocument();
+  BindSaveFailureNotice();
   // The title reads the local save through these; a new game is saved by StartGame.
   GameHooks& hooks = GetGameHooks();
   hooks.load = [] { Load(); };

@@ -13,14 +13,17 @@
 #include "app/app_delegate.h"
 #include "app/demo_scene.h"
 #include "app/options.h"
+#include "save/save_files.h"
 #include "app/session_notifications.h"
 #include "app/window_settings.h"
-#include "economy/save_files.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/http_client.h"
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/testing.h"
+#include "foundation/table_check.h"
+#include "world/world_files_check.h"
 #include "engine/user_default.h"
 
 namespace {
@@ -75,6 +78,12 @@ int main(int argc, char** argv) {
                       std::to_string(sets) + " kept)",
                   1);
     std::printf("harbovale: save backup %d restored\n", options.restoreBackup);
+  }
+
+  // The game does not start on a data table or world file that does not read whole.
+  if (!options.demo) {
+    std::string damaged;
+    if (!M_CheckDataTables(&damaged) || !CheckWorldFiles(&damaged)) return fail(damaged, 1);
   }
 
   // Said before SDL probes for displays, which prints warnings of its own on the way.
@@ -133,6 +142,10 @@ int main(int argc, char** argv) {
   int status = 0;
   int64_t stepped = 0;
   if (!options.script.empty()) {
+    // Headless frames run far faster than replies travel: a scripted play hands each reply to
+    // the game in the frame after its request, so a play against a server goes the same way
+    // every time.
+    if (options.headless) engine::HttpClient::instance().setSettleBeforeDispatchMs(20000);
     // Input comes from the script while it runs. Its first command already sees the scene.
     director.setPollEvents(false);
     director.stepFrame(engine::testing::kFrameDt);

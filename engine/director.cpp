@@ -219,7 +219,7 @@ void Director::stepFrame(float dt) {
   scheduler_->update(dt);
   actions_->update(dt);
   applySceneChange();
-  if (renderer_ && !endRequested_) {
+  if (renderer_ && drawFrames_ && !endRequested_) {
     drawScene();
     SDL_RenderPresent(sdlRenderer_);
     lastStats_ = renderer_->stats();

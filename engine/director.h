@@ -117,6 +117,9 @@ class Director {
   void setClearColor(Color4B c) { clearColor_ = c; }
   // Shows frame rate and draw calls in the window title once a second.
   void setDisplayStats(bool on) { displayStats_ = on; }
+  // Off: frames update the scenes but draw nothing (tools that read only the node tree;
+  // a screenshot still draws its frame).
+  void setDrawFrames(bool on) { drawFrames_ = on; }
   bool isDisplayStats() const { return displayStats_; }
 
   // --- scenes ------------------------------------------------------------------------------
@@ -200,6 +203,7 @@ class Director {
   void setBackground(bool minimised, bool unfocused);
   bool textInput_ = false;
   bool displayStats_ = false;
+  bool drawFrames_ = true;
   double statsTime_ = 0;
   int statsFrames_ = 0;
   uint64_t frames_ = 0;

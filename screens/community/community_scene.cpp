@@ -14,7 +14,7 @@
 #include "economy/progression.h"
 #include "economy/resource_bar_view.h"
 #include "economy/model_hooks.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "engine/control_button.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -553,7 +553,10 @@ void GameCommunityScene::updateStatus() {
   SetLabel(p, "0/1/1", M_ItoCost(GetGold()));
   SetLabel(p, "0/2/1", M_ItoCost(GetDataRecord_MaxCoin()));
   SetLabel(p, "0/3/0", M_ItoCost(rm.level));
-  SetLabel(p, "0/3/1", std::string(M_ItoCost(rm.exp)) + " / " + M_ItoCost(GetNextExp(rm.level)));
+  // M_ItoCost writes one shared buffer: each figure is copied before the next is written.
+  const std::string exp = M_ItoCost(rm.exp);
+  const std::string next = M_ItoCost(GetNextExp(rm.level));
+  SetLabel(p, "0/3/1", exp + " / " + next);
   SetLabel(p, "0/3/2", std::to_string(GetMyPortCount()) + " / " + std::to_string(GetMyPortMaxCount()));
   SetLabel(p, "0/3/3", std::to_string(GetMyShipCount()));
   SetLabel(p, "0/3/4", std::to_string(clEmployeeManager::share()->getCountAll()));
