@@ -12,6 +12,7 @@
 
 #include "app/app_delegate.h"
 #include "app/demo_scene.h"
+#include "app/frame_log.h"
 #include "app/options.h"
 #include "save/save_files.h"
 #include "app/session_notifications.h"
@@ -37,13 +38,15 @@ int fail(const std::string& message, int status) {
 
 // Frames at the game's pace in a window, as fast as possible headless (the result is the same:
 // every frame advances time by exactly one interval).
-void stepFrames(int frames, bool paced) {
+void stepFrames(int frames, bool paced, app::FrameLog& log) {
   using clock = std::chrono::steady_clock;
   engine::Director& d = engine::Director::instance();
   auto interval = std::chrono::duration<double>(engine::testing::kFrameDt);
   auto next = clock::now();
   for (int i = 0; i < frames && d.isInitialized(); ++i) {
+    log.beginFrame();
     d.stepFrame(engine::testing::kFrameDt);
+    log.endFrame();
     if (paced) {
       next += std::chrono::duration_cast<clock::duration>(interval);
       std::this_thread::sleep_until(next);
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
   }
 
   bool paced = !options.headless;
+  app::FrameLog frameLog;
   int status = 0;
   int64_t stepped = 0;
   if (!options.script.empty()) {
@@ -180,7 +184,8 @@ int main(int argc, char** argv) {
     }
     director.run();
   } else {
-    if (status == 0 && options.frames > stepped) stepFrames(int(options.frames - stepped), paced);
+    if (status == 0 && options.frames > stepped)
+      stepFrames(int(options.frames - stepped), paced, frameLog);
     if (!options.screenshot.empty() && director.isInitialized() &&
         !director.saveScreenshot(options.screenshot)) {
       std::fprintf(stderr, "harbovale: cannot save the screenshot '%s'\n",

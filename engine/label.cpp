@@ -436,8 +436,9 @@ void Label::render() {
       x += run.width;
     }
   }
-  fill_ = Texture2D::createFromSurface(fill);
-  if (outline) outline_ = Texture2D::createFromSurface(outline);
+  // The label can rasterize again, so the pixels go once they are on the device.
+  fill_ = Texture2D::createFromSurface(fill, false);
+  if (outline) outline_ = Texture2D::createFromSurface(outline, false);
 }
 
 void Label::draw(Renderer& r, const AffineTransform& world) {
@@ -446,6 +447,10 @@ void Label::draw(Renderer& r, const AffineTransform& world) {
     layout(scale);
     needsRender_ = true;
   }
+  // A new renderer (or none yet) has none of the uploaded pictures: make them again.
+  if (fill_ && r.sdl() &&
+      (!fill_->isDrawableOn(r.sdl()) || (outline_ && !outline_->isDrawableOn(r.sdl()))))
+    needsRender_ = true;
   if (needsRender_) render();
   if (!fill_) return;
   const uint8_t o = displayedOpacity_;

@@ -1,5 +1,7 @@
 #include "screens/common/popup_scene.h"
 
+#include "engine/control_button.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -79,6 +81,29 @@ RefPtr<PopupScene> PopupScene::create() {
   RefPtr<PopupScene> p(new PopupScene());
   return p->init() ? p : nullptr;
 }
+
+namespace {
+
+// The visible button of a popup that confirms it (OK, the celebrations' OK, the gift box's);
+// the close button when a popup has nothing else. True when one was pressed.
+bool PressConfirmButton(Node* popup) {
+  static const char* const kConfirm[] = {"KEY_POPUP_OK", "KEY_LEVELUP_OK", "KEY_GRADEUP_OK",
+                                         "press_GiftBox_OK", "KEY_POPUP_CLOSE"};
+  for (const char* name : kConfirm) {
+    std::vector<Node*> stack{popup};
+    while (!stack.empty()) {
+      Node* n = stack.back();
+      stack.pop_back();
+      if (!n->isVisible()) continue;
+      if (auto* b = dynamic_cast<engine::ControlButton*>(n))
+        if (b->getCallbackName() == name && b->activate()) return true;
+      for (const auto& c : n->getChildren()) stack.push_back(c.get());
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 PopupScene::~PopupScene() {
   if (g_onScreen == this) g_onScreen = nullptr;
@@ -200,12 +225,18 @@ void PopupScene::onEnter() {
   events.addEventListenerWithSceneGraphPriority(blocker_, this);
   keys_ = engine::EventListenerKeyboard::create();
   keys_->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
+    if (key == engine::KeyCode::Enter) {
+      // Enter confirms: the popup's own confirming button, as a tap on it would.
+      event->stopPropagation();
+      PressConfirmButton(this);
+      return;
+    }
     if (key != engine::KeyCode::Back) return;
     event->stopPropagation();
     KEY_POPUP_CLOSE(this, 1);
   };
   keys_->onKeyPressed = [](engine::KeyCode key, engine::Event* event) {
-    if (key == engine::KeyCode::Back) event->stopPropagation();
+    if (key == engine::KeyCode::Back || key == engine::KeyCode::Enter) event->stopPropagation();
   };
   events.addEventListenerWithSceneGraphPriority(keys_, this);
 

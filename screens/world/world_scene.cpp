@@ -793,7 +793,37 @@ void GameWorldScene::onMouseScroll(engine::EventMouse* event) {
   const float amount = event->getScrollY();
   if (!wheelRule_.accept(amount)) return;
   const float scale = std::clamp(zoom() + 0.05f * amount, kWorldMapPinchMin, kWorldMapPinchMax);
-  setZoomAt(scale, Vec2(scrCx, scrCy));
+  // About the pointer: the place under it stays under it.
+  setZoomAt(scale, event->getLocation());
+  clampMap();
+}
+
+void GameWorldScene::onMouseDown(engine::EventMouse* event) {
+  if (!event || isState("next") || isState("close")) return;
+  const engine::MouseButton b = event->getMouseButton();
+  if (b != engine::MouseButton::Right && b != engine::MouseButton::Middle) return;
+  mouseDragging_ = true;
+  mouseDragAt_ = event->getLocation();
+}
+
+void GameWorldScene::onMouseMove(engine::EventMouse* event) {
+  if (!mouseDragging_ || !event) return;
+  if (event->getMouseButton() == engine::MouseButton::None) {
+    mouseDragging_ = false;  // released outside the window
+    return;
+  }
+  Node* map = mapNode();
+  if (!map || isState("next") || isState("close")) return;
+  const Vec2 at = event->getLocation();
+  map->setPosition(map->getPosition() + (at - mouseDragAt_));
+  mouseDragAt_ = at;
+  clampMap();
+}
+
+void GameWorldScene::onMouseUp(engine::EventMouse* event) {
+  if (event && (event->getMouseButton() == engine::MouseButton::Right ||
+                event->getMouseButton() == engine::MouseButton::Middle))
+    mouseDragging_ = false;
 }
 
 void GameWorldScene::onTouchesEnded(const std::vector<engine::Touch*>& touches,

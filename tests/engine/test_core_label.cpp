@@ -56,6 +56,32 @@ TEST_F(Labels, EveryScriptOfTheGameDrawsPixels) {
   }
 }
 
+// One font object per font file (and one more for outlines), whatever sizes the labels use;
+// a small and a large label drawn alternately keep their own sizes.
+TEST_F(Labels, OneFontObjectPerFileServesEverySize) {
+  const size_t files = FontCache::instance().systemFontFiles(false).size();
+  ASSERT_GT(files, 0u);
+  RefPtr<Label> small = Label::create("작은 글자 small", "", 12);
+  RefPtr<Label> big = Label::create("큰 글자 big", "", 40);
+  big->enableOutline(Color4B(0, 0, 0, 255), 2);
+  for (int size : {10, 14, 18, 22, 26, 30, 34})
+    scene->addChild(Label::create("크기 size " + std::to_string(size), "", float(size)));
+  small->setPosition(60, 40);
+  big->setPosition(120, 110);
+  scene->addChild(small);
+  scene->addChild(big);
+  step(1);
+  EXPECT_LE(FontCache::instance().openFontCount(), 2 * files);
+  const float smallHeight = small->getContentSize().height, bigHeight = big->getContentSize().height;
+  EXPECT_GT(bigHeight, 2.5f * smallHeight);
+  small->setString("작은 글자 again");
+  big->setString("큰 글자 again");
+  step(1);
+  EXPECT_FLOAT_EQ(small->getContentSize().height, smallHeight) << "the size was set back";
+  EXPECT_FLOAT_EQ(big->getContentSize().height, bigHeight);
+  EXPECT_GT(inkOf(small.get()), 20);
+}
+
 TEST_F(Labels, GlyphsMissingFromTheCjkFaceComeFromTheFallback) {
   // Each of these letters alone, so a blank fallback cannot hide behind the others.
   for (const char* t : {"Ł", "ş", "ț", "₽"}) {

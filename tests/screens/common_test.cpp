@@ -217,6 +217,23 @@ TEST_F(Popups, NoticesDoNotAnswerAndQuestionsDo) {
   EXPECT_TRUE(IsPopupQueueIdle());
 }
 
+// Enter confirms the popup in front: a question is answered yes, a notice closes; the screen
+// beneath does not hear the key.
+TEST_F(Popups, EnterConfirmsTheFrontPopup) {
+  OpenPopup("question", "yes", nullptr, 7, -1);
+  OpenPopup("notice", "enter closes", nullptr, 0, -1);
+  harness::stepFrames(2);
+  harness::pressKey(engine::KeyCode::Enter);
+  harness::stepFrames(2);
+  EXPECT_EQ(screen->oks, std::vector<int>{7});
+  ASSERT_NE(PopupScene::sharedScene(), nullptr);
+  EXPECT_EQ(shownTitle(), "notice");
+  harness::pressKey(engine::KeyCode::Enter);
+  harness::stepFrames(2);
+  EXPECT_TRUE(IsPopupQueueIdle());
+  EXPECT_TRUE(screen->nos.empty());
+}
+
 TEST_F(Popups, ALimitedRequestExpiresUnshownBehindAnotherPopup) {
   OpenPopup("blocking", "stays", nullptr, 0, -1);
   OpenPopupLimitSec("timed", "never seen", M_GetCurrentTimeSec() + 5);
