@@ -425,7 +425,8 @@ TEST_F(SaveTest, DelSaveFileKeepsABackupAndANewGameStartsClean) {
   Save(false);
   DelSaveFile();
   EXPECT_FALSE(IsSaveFile());
-  EXPECT_FALSE(fs::exists(live(kSaveDocumentFile)));
+  for (const std::string& name : SaveSetFileNames()) EXPECT_FALSE(fs::exists(live(name))) << name;
+  EXPECT_GT(ReadSaveVersionFloor(), 0) << "the next save goes on past the deleted one";
   EXPECT_EQ(GetMyPortCount(), 0);
   EXPECT_TRUE(__dataRecordList.empty());
   ASSERT_EQ(ListSaveBackups().size(), 1u);
