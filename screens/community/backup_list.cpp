@@ -91,7 +91,8 @@ void GameBackupList::showRows() {
   for (size_t i = 0; i < sets.size() && (i + 1) * kRowHeight <= top; ++i) {
     const SaveSetSummary s = ReadSaveSetSummary(SaveBackupFolder(sets[i]));
     const float y = top - (static_cast<float>(i) + 0.5f) * kRowHeight;
-    const std::string text = s.whole ? RowText(s) : GetLocalString("This backup does not load");
+    const std::string text =
+        s.whole ? RowText(s) : sets[i].substr(0, 13) + ": " + GetLocalString("This backup does not load");
     RefPtr<engine::Label> label = engine::Label::create(text, kFont, 19);
     label->setAnchorPoint(Vec2(0, 0.5f));
     label->setPosition(Vec2(0, y));
