@@ -1,4 +1,4 @@
-#include "tests/economy/save_late_game.h"
+#include "tests/save/save_late_game.h"
 
 #include <cstdio>
 #include <cstring>

@@ -28,7 +28,7 @@
 #include "foundation/data_file.h"
 #include "foundation/helpers.h"
 #include "staff/employee.h"
-#include "tests/economy/save_late_game.h"
+#include "tests/save/save_late_game.h"
 #include "tests/fleet/fleet_fixture.h"
 #include "world/my_port.h"
 #include "world/port_db.h"
