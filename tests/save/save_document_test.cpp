@@ -246,6 +246,9 @@ TEST_F(SaveTest, DocumentBytesCarryAChecksumAndOlderDocumentsStillRead) {
   // A length that lies about the file.
   WriteScrambled(kSaveDocumentFile, {0xFF, 0xFF, 0xFF, 0x7F, '{', '}'});
   EXPECT_FALSE(LoadJsonFile());
+  // Fifteen bytes or fewer hold no save.
+  WriteDocumentText("{\"level\":12345}");
+  EXPECT_FALSE(LoadJsonFile());
 
   const std::string text = "{\"level\":5,\"coin\":10}";
   const std::vector<uint8_t> bytes = SaveDocumentFileBytes(text);
