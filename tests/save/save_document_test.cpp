@@ -625,6 +625,7 @@ TEST_F(LateGameSaveTest, EveryStageOfAVoyageContinuesExactlyAfterARestart) {
   ship.portId = a;
   const int uid = ship.uid;
   AddStaff(kWorkCaptain, uid, {8}, 10);
+  ASSERT_GT(GetMyShipCrewSkill(GetMyShip(uid), kWorkCaptain, "항해 속도"), 0.0f) << "the captain sails faster";
   // Legs of different lengths, so that each port of call has a time of its own.
   auto pushPaths = [a, b, c] {
     for (auto [from, to] : std::vector<PathPair>{{a, b}, {b, c}, {a, c}}) {
