@@ -165,9 +165,9 @@ void AddBackupButton(Node* settingsPage) {
   if (!settingsPage || settingsPage->getChildByTag(kBackupButtonTag)) return;
   RefPtr<engine::ControlButton> button = MakeButton(GetLocalString("Backups"), 180, 18);
   if (!button) return;
-  // Between the help link and the delete button of the settings page, whose layout is laid out
-  // for the 960-wide design space at the window's centre.
-  button->setPosition(settingsPage->convertToNodeSpace(Vec2(scrCx - 480 + 720, scrCy - 320 + 190)));
+  // Under the delete button, with the other actions on the save; the page is laid out for the
+  // 960-wide design space at the window's centre.
+  button->setPosition(settingsPage->convertToNodeSpace(Vec2(scrCx - 480 + 720, scrCy - 320 + 62)));
   button->setCallbackName("press_Backups");
   button->setCallback([settingsPage](Node*, int) {
     M_PlayEffect("sound/effect/button");

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,15 @@ int Play(const std::string& data, const std::string& script, const std::string& 
 
 std::string Script(const char* name) { return std::string(HV_E2E_DIR) + "/" + name; }
 
+// Online, a start without a save waits on the title (it offers a transfer code); a tap goes on.
+std::string AfterTitleTap(const std::string& folder, const char* name) {
+  std::ifstream in(Script(name));
+  const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string path = folder + "/tap_" + name;
+  std::ofstream(path) << "frames 300\ntap 480 320\n" << body;
+  return path;
+}
+
 SaveSetSummary SaveOf(const std::string& data) { return ReadSaveSetSummary(data + "/"); }
 
 class CloudProgress : public ::testing::Test {
@@ -107,7 +118,7 @@ TEST_F(CloudProgress, AnOfflineDayStaysAndADeletedSaveStaysDeleted) {
   const std::string pc = root + "/pc";
   fs::create_directories(pc);
   // Online: a new company's first voyage, collected and uploaded.
-  ASSERT_EQ(Play(pc, Script("voyage.txt") , discovery), 0) << "online voyage; last frame " << pc << "/last.png";
+  ASSERT_EQ(Play(pc, AfterTitleTap(root, "voyage.txt"), discovery), 0) << "online voyage; last frame " << pc << "/last.png";
   ASSERT_EQ(Play(pc, Script("cloud_wait.txt"), discovery), 0);
   const SaveSetSummary online = SaveOf(pc);
   ASSERT_TRUE(online.whole);
@@ -149,7 +160,7 @@ TEST_F(CloudProgress, AnOfflineDayStaysAndADeletedSaveStaysDeleted) {
   // start, lead to a new company; the cloud copy does not bring the deleted one back.
   ASSERT_EQ(Play(pc, Script("delete_save.txt"), discovery), 0) << "last frame " << pc << "/last.png";
   EXPECT_FALSE(SaveOf(pc).present);
-  ASSERT_EQ(Play(pc, Script("start_port.txt"), discovery), 0) << "last frame " << pc << "/last.png";
+  ASSERT_EQ(Play(pc, AfterTitleTap(root, "start_port.txt"), discovery), 0) << "last frame " << pc << "/last.png";
   EXPECT_FALSE(SaveOf(pc).present);
   // The deleted company is still there as the newest backup.
   std::vector<std::string> sets;
