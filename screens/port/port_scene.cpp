@@ -50,7 +50,7 @@ using engine::Vec2;
 
 namespace {
 
-// The panels laid over this screen (the community and talk panels), tagged as when pushed.
+// The talk panel laid over this screen, tagged as when pushed.
 constexpr int kOverScreenTag = 10000;
 
 GamePortScene* g_shared = nullptr;
@@ -922,9 +922,7 @@ void GamePortScene::press_ShipShop(Node*, int) {
   if (buttonPressed()) openScreen("GameShipShopScene", 0, true);
 }
 void GamePortScene::press_Shop(Node*, int) {
-  if (!buttonPressed()) return;
-  // Laid over the running screen, which stays drawn beside it.
-  if (!OpenOverScreen("GameCommunityScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
+  if (buttonPressed()) openScreen("GameCommunityScene", 0, true);
 }
 void GamePortScene::press_Finance(Node*, int) {
   if (buttonPressed()) openScreen("GameFinanceScene", 0, true);
