@@ -36,6 +36,7 @@
 #include "screens/common/game_hooks.h"
 #include "screens/common/screen_registry.h"
 #include "screens/common/toast.h"
+#include "screens/community/community_hooks.h"
 #include "screens/online/online_play.h"
 #include "screens/ships/ui_list_node.h"
 #include "staff/employee.h"
@@ -770,10 +771,11 @@ void GamePortScene::setResult() {
   set("21", M_ItoCost(ship->collectedStar));
   set("12", M_ItoCost(ship->voyageMiles));
   setResultTotals(body);
-  // Offline there is no rewarded video to offer.
-  showPath(body, "100/0", false);
+  // The rewarded video doubles the gold (none offline).
+  const bool video = community::IsVideoReady();
+  showPath(body, "100/0", video);
   showPath(body, "100/10", false);
-  showPath(body, "100/11", true);
+  showPath(body, "100/11", !video);
   showPath(body, "80", false);
   clEmployeeManager* s = staff();
   const _EMPLOYEE* face = s ? s->getByWork(2, ship->uid) : nullptr;
@@ -805,6 +807,12 @@ void GamePortScene::setResultTotals(Node* body) {
 }
 
 void GamePortScene::updateResult() {
+  // The video of press_ResultAD earned its reward: the doubling below.
+  if (videoWatching_ && community::IsRewardSuccess()) {
+    community::SetRewardSuccess(false);
+    videoWatching_ = false;
+    rewardPending_ = true;
+  }
   Node* panel = getChildByTag(kPortResultTag);
   if (!panel || !rewardPending_) return;
   rewardPending_ = false;
@@ -852,9 +860,15 @@ void GamePortScene::press_ResultShare(Node*, int) {
 
 void GamePortScene::press_ResultAD(Node*, int) {
   M_PlayEffect("sound/effect/button");
-  // No rewarded video can be shown here; the doubling waits for the ad service.
-  if (resultMultiplier_ != 1.0f || resultGold_ < 1) return;
-  OpenToast("준비 중입니다.");
+  if (resultMultiplier_ != 1.0f || resultGold_ < 1 || videoWatching_) return;
+  if (!community::IsVideoReady()) {
+    OpenToast("준비 중입니다.");
+    return;
+  }
+  M_PlayEffect("sound/effect/buy_coins");
+  community::SetRewardSuccess(false);
+  videoWatching_ = true;
+  community::ShowVideo(-1);
 }
 
 // ---- buttons ----
