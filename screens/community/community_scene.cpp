@@ -37,6 +37,7 @@
 #include "screens/common/toast.h"
 #include "screens/community/community_desktop_options.h"
 #include "screens/community/community_hooks.h"
+#include "screens/community/backup_list.h"
 #include "screens/community/community_ui.h"
 #include "screens/online/account_options.h"
 #include "screens/start/logo_scene.h"
@@ -733,14 +734,18 @@ void GameCommunityScene::setUpOption() {
   SetVisible(p, "0/11", !net->getUserName().empty());
   AddAccountOptionButtons(p);
   AddDesktopOptionsButton(p);
+  AddBackupButton(p);
 }
 
 void GameCommunityScene::updateOption() {
   Node* p = page(kTabOption);
   if (!p || !p->isVisible()) return;
-  SetVisible(p, "0/0/1", M_GetBGMVolume() > 0);
-  SetVisible(p, "0/1/1", !M_IsMuteSound());
-  SetVisible(p, "0/2/1", M_Push_IsOn());
+  // Each switch shows one of its two buttons: ON lies over OFF, whose title would show through.
+  const bool on[] = {M_GetBGMVolume() > 0, !M_IsMuteSound(), M_Push_IsOn()};
+  for (int row = 0; row < 3; ++row) {
+    SetVisible(p, "0/" + std::to_string(row) + "/1", on[row]);
+    SetVisible(p, "0/" + std::to_string(row) + "/0", !on[row]);
+  }
   if (auto* button = engine::findLayoutNode<engine::ControlButton>(p, "1/1")) {
     const std::string name = LanguageName(GetLocalLanguage());
     if (button->getTitleForState(engine::ControlState::Normal) != name)
@@ -765,6 +770,8 @@ void GameCommunityScene::pressLanguage(int buttonTag) {
   const int before = GetLocalLanguage();
   SetLocalLanguage(language);
   SaveLocalLanguage();
+  // The costume catalogue holds its names translated; read it again in the new language.
+  if (before != language) clEmployeeManager::share()->loadCostumeData();
   Node* parent = getParent();
   if (!parent) return;
   if (before != language) {

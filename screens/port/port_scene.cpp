@@ -32,9 +32,11 @@
 #include "screens/common/online_hooks.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
+#include "screens/common/port_news.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/screen_registry.h"
+#include "screens/common/staff_badge.h"
 #include "screens/common/toast.h"
 #include "screens/community/community_hooks.h"
 #include "screens/online/online_play.h"
@@ -508,13 +510,8 @@ void GamePortScene::updatePortUI() {
 
 void GamePortScene::refreshBadges() {
   clEmployeeManager* s = staff();
-  // The staff badge follows the world map's rule.
-  bool staffBadge = s && s->newBadge;
-  if (s && !staffBadge) {
-    const int idle = s->getIdleCount(1);
-    staffBadge = idle > 0 && idle < s->getSecretarySlot();
-  }
-  showPath(this, "20/6/1", staffBadge);
+  // The staff badge follows the world map's rule, all three parts of it.
+  showPath(this, "20/6/1", StaffNeedsAttention());
   bool captain = false;
   if (const _SHIPDATA* ship = GetCurrentMyShip(); ship && ship->portId == portId_) {
     if (s && s->getIdleCount(2) > 0 && !s->getByWork(2, ship->uid)) captain = true;
@@ -730,6 +727,12 @@ void GamePortScene::onTouchesEnded(const std::vector<engine::Touch*>& touches,
   const Vec2 at = touchState().touchPos;
   if (TouchHumor(at.x, at.y)) return;
   if (touchState().gesture != GESTURE_TAP || isResultShown()) return;
+  // The flag beside the port's name tells about the port, as its info button does.
+  if (Node* flag = engine::findLayoutNode(this, "10/30"); flag && flag->isVisible() && flag->getParent() &&
+      flag->getBoundingBox().containsPoint(flag->getParent()->convertToNodeSpace(at))) {
+    if (isTouchEnabled()) press_PortText(this, 0);
+    return;
+  }
   Node* ship = dockedShip();
   Node* area = ship && ship->isVisible() ? ship->getChildByTag(20) : nullptr;
   if (!area || !shipUid_) return;
@@ -949,7 +952,10 @@ void GamePortScene::press_Talk(Node*, int) {
   // Laid over the running screen, which stays drawn beside it.
   if (!OpenOverScreen("GameTalkListScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
 }
-void GamePortScene::press_News(Node*, int) { M_PlayEffect("sound/effect/button"); }
+void GamePortScene::press_News(Node*, int) {
+  if (!buttonPressed()) return;
+  OpenPortNews(this, portId_);
+}
 void GamePortScene::press_UI(Node*, int) {
   M_PlayEffect("sound/effect/button");
   uiVisible_ = !uiVisible_;
