@@ -19,6 +19,7 @@
 #include "screens/common/popup.h"
 #include "screens/common/popup_scene.h"
 #include "screens/common/screen_metrics.h"
+#include "screens/common/screen_registry.h"
 #include "screens/port/port_scene.h"
 #include "screens/ports/port_info_scene.h"
 #include "screens/staff/employee_scene.h"
@@ -61,7 +62,7 @@ const engine::LayoutContractRegistration kContracts[] = {
     TUTORIAL_CONTRACT(7, "press_OK", "waitPressOK", "waitPressNO"),
     TUTORIAL_CONTRACT(8, "press_Next"),
     TUTORIAL_CONTRACT(10, "press_Next", "press_OK"),
-    TUTORIAL_CONTRACT(14, "press_Next"),
+    TUTORIAL_CONTRACT(14, "press_Next", "press_OK"),
 #undef TUTORIAL_CONTRACT
 };
 
@@ -109,6 +110,18 @@ void ShowFirstOrderHint(GamePortLoadScene* load) {
   });
 }
 
+// Where a tap takes the port: the middle of its pin as drawn, else the marker's own point.
+engine::Vec2 TapPointOfPort(GameShipSelectSailScene* route, int port) {
+  if (Node* m = route->marker(0, port)) {
+    if (Node* pin = m->getChildByTag(3)) {
+      const engine::Rect box = pin->getBoundingBox();
+      const engine::Vec2 middle = m->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));
+      if (route->portAt(middle) == port) return middle;
+    }
+  }
+  return route->screenPointOfPort(port);
+}
+
 // The route map: the pointer lies on the port the loaded cargo goes to, until the player has
 // taken it into the route (then step 4 takes over).
 void ShowDestinationHint(GameShipSelectSailScene* route) {
@@ -121,7 +134,7 @@ void ShowDestinationHint(GameShipSelectSailScene* route) {
     if (!port) return false;
     const auto& taken = route->route();
     if (std::find(taken.begin(), taken.end(), port) != taken.end()) return true;
-    engine::Vec2 at = route->screenPointOfPort(port);
+    engine::Vec2 at = TapPointOfPort(route, port);
     const bool onScreen = at.x > 60 && at.x < scrWidth - 60 && at.y > 110 && at.y < scrHeight - 110;
     if (!onScreen) {
       if (centred) return true;
@@ -229,11 +242,24 @@ void GameTutorialScene::onEnter() {
   blocker_->setSwallowTouches(true);
   blocker_->onTouchBegan = [this](engine::Touch*, engine::Event*) { return isVisible(); };
   Events().addEventListenerWithSceneGraphPriority(blocker_, this);
+
+  // Back leaves the screen below with the step unfinished: it is to come back the next time
+  // that screen opens. It counts as shown again once it ends or its OK is pressed.
+  backKey_ = engine::EventListenerKeyboard::create();
+  backKey_->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
+    if (key != engine::KeyCode::Back || ended_ || acted_ || step_ < 0 || step_ >= kTutorialStepCount) return;
+    leftByBack_ = true;
+    rm.tuto[step_] = 0;
+    CallSave(false);
+  };
+  Events().addEventListenerWithSceneGraphPriority(backKey_, this);
 }
 
 void GameTutorialScene::onExit() {
   if (blocker_) Events().removeEventListener(blocker_.get());
   blocker_ = nullptr;
+  if (backKey_) Events().removeEventListener(backKey_.get());
+  backKey_ = nullptr;
   if (auto* manager = engine::LayoutAnimationManager::of(this))
     if (manager->getListener() == this) manager->setListener(nullptr);
   if (g_shared == this) g_shared = nullptr;
@@ -255,6 +281,8 @@ void GameTutorialScene::press_Next(Node*, int) {
 
 void GameTutorialScene::press_OK(Node*, int) {
   M_PlayEffect("sound/effect/button");
+  acted_ = true;
+  if (leftByBack_) SetStepDone(step_);
   doAction();
   runNextSequence();
 }
@@ -279,11 +307,19 @@ void GameTutorialScene::doAction() {
       if (auto* s = GameShipSailScene::sharedScene()) s->press_FinishOK(nullptr, 0);
       break;
     case 10:
-      CallByName(GamePortInfoScene::sharedScene(), "press_StartUpgradePort");
+      // The step speaks of the port's size: its page, with the upgrade's confirm button up.
+      // After this touch is over: a touch that ends on the screen cancels a confirm mode.
+      if (auto* s = GamePortInfoScene::sharedScene()) {
+        s->runAction(engine::CallFunc::create([s] {
+          s->selectTab(GamePortInfoScene::kTabSize);
+          s->press_StartUpgradePortSize();
+        }));
+      }
       break;
     case 14:
+      // "Check your ports' size": the list of the company's ports, over the ship.
       TakeAwayPopup(false);
-      if (auto* s = GamePortInfoScene::sharedScene()) s->doPopupOK(1);
+      if (Node* screen = getParent()) AddOverlay("GameMyPortListScene", screen);
       break;
     default:
       break;
@@ -293,6 +329,7 @@ void GameTutorialScene::doAction() {
 void GameTutorialScene::end() {
   if (g_shared == this) g_shared = nullptr;
   ended_ = true;
+  if (leftByBack_) SetStepDone(step_);
   setVisible(false);
   if (blocker_) Events().removeEventListener(blocker_.get());
   blocker_ = nullptr;
