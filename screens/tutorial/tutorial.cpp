@@ -4,6 +4,11 @@
 #include <cstdio>
 
 #include "economy/model_hooks.h"
+#include "world/my_port.h"
+#include "foundation/local_text.h"
+#include "engine/label.h"
+#include "economy/text_format.h"
+#include "economy/progression.h"
 #include "economy/play_record.h"
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -63,6 +68,7 @@ const engine::LayoutContractRegistration kContracts[] = {
     TUTORIAL_CONTRACT(8, "press_Next"),
     TUTORIAL_CONTRACT(10, "press_Next", "press_OK"),
     TUTORIAL_CONTRACT(14, "press_Next", "press_OK"),
+    TUTORIAL_CONTRACT(15, "press_Next"),
 #undef TUTORIAL_CONTRACT
 };
 
@@ -147,6 +153,41 @@ void ShowDestinationHint(GameShipSelectSailScene* route) {
   });
 }
 
+// The first hour's goal: once the first voyage is collected, the secretary names the next level,
+// the experience still to earn and what the next levels open.
+constexpr int kNextGoalStep = 15;
+constexpr int kNextGoalWatchTag = 9991;
+
+std::string NextGoalText() {
+  const int staffLevel = std::max(rm.level, clEmployeeManager::share()->getCountAll() + 1);
+  const int portLevel = std::max(rm.level, GetMyPortCount() + 1);
+  return FormatText(GetLocalString("tutoStep15_0"),
+                    {rm.level + 1, std::max(0, GetNextExp(rm.level) - rm.exp), staffLevel, portLevel});
+}
+
+void WatchForNextGoal(GamePortScene* port) {
+  if (IsDoneTutorial(kNextGoalStep) || port->getChildByTag(kNextGoalWatchTag)) return;
+  engine::RefPtr<Node> watch = Node::create();
+  watch->setTag(kNextGoalWatchTag);
+  Node* raw = watch.get();
+  watch->schedule([port, raw](float) {
+    if (IsDoneTutorial(kNextGoalStep)) {
+      raw->unschedule("watch");
+      return;
+    }
+    const _SHIPDATA* ship = GetCurrentMyShip();
+    // A voyage has been made (the sailing screen's step was shown) and its result collected:
+    // the ship is in port with nothing to collect, and nothing else is on screen.
+    if (!IsDoneTutorial(5) || !IsDoneTutorial(6) || IsDoingTutorial() || port->isResultShown() ||
+        PopupScene::sharedScene() || !ship || ship->portId == 0 || ship->arrivalPortId != 0)
+      return;
+    if (!RunTutorial(port, kNextGoalStep, false)) return;
+    if (GameTutorialScene* step = GameTutorialScene::sharedScene())
+      if (auto* text = engine::findLayoutNode<engine::Label>(step, "0/20/100")) text->setString(NextGoalText());
+  }, "watch");
+  port->addChild(watch);
+}
+
 // The steps that start when a screen enters, for screens that do not start them themselves.
 void OnScreenEntered(GameScene* screen, int entry) {
   if (auto* port = dynamic_cast<GamePortScene*>(screen)) {
@@ -156,6 +197,7 @@ void OnScreenEntered(GameScene* screen, int entry) {
     RunTutorial(port, 0, false);
     // The welcome back: from the second port screen on.
     if (welcomed) RunTutorial(port, 6, false);
+    WatchForNextGoal(port);
   } else if (auto* load = dynamic_cast<GamePortLoadScene*>(screen)) {
     if (entry == 1 && !IsDoneTutorial(2)) ShowFirstOrderHint(load);
   } else if (auto* route = dynamic_cast<GameShipSelectSailScene*>(screen)) {

@@ -13,6 +13,7 @@
 #include "economy/model_hooks.h"
 #include "economy/new_game.h"
 #include "economy/play_record.h"
+#include "economy/progression.h"
 #include "save/save_document.h"
 #include "engine/control_button.h"
 #include "engine/director.h"
@@ -230,7 +231,15 @@ TEST_F(Tutorial, ANewPlayerIsTakenThroughTheFirstVoyageStepByStep) {
   EXPECT_STREQ(PopupScene::sharedScene()->request().message, "vip notice");
   PopupScene::sharedScene()->removeFromParent();
   InitPopup();
-  EXPECT_EQ(shown, std::vector<int>({0, 1, 2, 4, 5, 7, 6}));
+  // The voyage collected, the secretary names the next goal: the next level and what it opens.
+  ASSERT_GE(stepUntil([] { return StepOnScreen() == 15; }, 30), 0);
+  note();
+  std::string goal;
+  ASSERT_TRUE(harness::readText(engine::findLayoutNode(Step(), "0/20/100"), &goal));
+  EXPECT_NE(goal.find(std::to_string(rm.level + 1)), std::string::npos) << goal;
+  EXPECT_NE(goal.find(std::to_string(GetNextExp(rm.level) - rm.exp)), std::string::npos) << goal;
+  ASSERT_TRUE(nextUntilGone());
+  EXPECT_EQ(shown, std::vector<int>({0, 1, 2, 4, 5, 7, 6, 15}));
   for (int s : shown) EXPECT_TRUE(IsDoneTutorial(s)) << s;
 
   engine::Director::instance().replaceScene(MakeScreen("GamePortScene", second_));
@@ -554,11 +563,11 @@ bool HasHangul(const std::string& s) {
 TEST_P(TutorialLooks, EveryStepsTextsFitTheirPanel) {
   const int language = std::get<1>(GetParam());
   SetLocalLanguage(language);
-  rm.tuto[0] = rm.tuto[6] = 1;
+  rm.tuto[0] = rm.tuto[6] = rm.tuto[15] = 1;
   GamePortScene* port = openPort();
   ASSERT_NE(port, nullptr);
   const char* shots = std::getenv("HV_SHOTS");
-  for (int step : {0, 1, 2, 4, 5, 6, 7, 8, 10, 14}) {
+  for (int step : {0, 1, 2, 4, 5, 6, 7, 8, 10, 14, 15}) {
     ASSERT_TRUE(RunTutorial(port, step, true)) << step;
     GameTutorialScene* t = Step();
     auto* manager = engine::LayoutAnimationManager::of(t);
