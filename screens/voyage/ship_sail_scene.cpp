@@ -90,6 +90,12 @@ bool Blocked(const GameShipSailScene* s) { return s->isState("arrive") || s->isS
 
 }  // namespace
 
+std::string PassTokenBadgeText(int tokens) {
+  // A count that does not fit is capped as "99+": a leading plus would read as tokens to gain.
+  return tokens > 99 ? "99+" : std::to_string(tokens);
+}
+
+
 RefPtr<GameShipSailScene> GameShipSailScene::create() {
   RefPtr<GameShipSailScene> s(new GameShipSailScene());
   return s->init() ? s : nullptr;
@@ -193,9 +199,7 @@ void GameShipSailScene::onEnter() {
     SetVoyageLabel(this, "0/11/0", M_ItoCost(ship->voyageGold));
     SetVoyageLabel(this, "0/11/1", M_ItoCost(ship->voyageStar));
   }
-  const int tokens = GetPassToken();
-  SetVoyageVisible(this, "0/10/20", tokens > 0);
-  SetVoyageLabel(this, "0/10/20/10/0", tokens >= 99 ? "+99" : std::to_string(tokens));
+  showPassTokens();
   StopLoopEffect("sound/effect/ship_sail");
   RunTutorialStep(this, 5);
   PlayLoopEffect("sound/effect/ship_sail");
@@ -366,6 +370,12 @@ void GameShipSailScene::spawnTimed() {
   spawnObject(2, M_Rand(0, kSailObjectLooks), value);
 }
 
+void GameShipSailScene::showPassTokens() {
+  const int tokens = GetPassToken();
+  SetVoyageVisible(this, "0/10/20", tokens > 0);
+  SetVoyageLabel(this, "0/10/20/10/0", PassTokenBadgeText(tokens));
+}
+
 SailObject* GameShipSailScene::spawnObject(int kind, int look, int value) {
   Node* layer = engine::findLayoutNode(this, "1/6");
   if (!layer) return nullptr;
@@ -520,9 +530,7 @@ void GameShipSailScene::press_FinishOK(Node*, int) {
   AddPassToken(-n, "Use Pass Token");
   ShortenSailingShipData(kVoyageKindPlayer, screenShip_, kSecondsPerToken * n);
   CallSave(true);
-  const int tokens = GetPassToken();
-  SetVoyageVisible(this, "0/10/20", tokens > 0);
-  SetVoyageLabel(this, "0/10/20/10/0", tokens >= 99 ? "+99" : std::to_string(tokens));
+  showPassTokens();
   closeTimeShop();
 }
 

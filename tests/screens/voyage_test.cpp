@@ -718,6 +718,23 @@ class SailingScreen : public VoyageScreens {
   GameShipSailScene* sail_ = nullptr;
 };
 
+TEST_F(SailingScreen, ThePassTokenBadgeShowsTheCountOrCapsIt) {
+  const struct {
+    int tokens;
+    const char* shown;
+  } cases[] = {{1, "1"}, {99, "99"}, {100, "99+"}, {297, "99+"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tokens);
+    SetPassToken(c.tokens);
+    engine::Director::instance().runWithScene(MakeScreen("GameShipSailScene"));
+    harness::stepFrames(2);
+    GameShipSailScene* sail = GameShipSailScene::sharedScene();
+    ASSERT_NE(sail, nullptr);
+    EXPECT_TRUE(engine::findLayoutNode(sail, "0/10/20")->isVisible());
+    EXPECT_EQ(LabelText(sail, "0/10/20/10/0"), c.shown);
+  }
+}
+
 TEST_F(SailingScreen, WithoutPassTokensTheTimeShopSpendsNothing) {
   SetPassToken(0);
   const int total = voyage()->totalSeconds;
