@@ -24,6 +24,7 @@
 #include "screens/start/logo_scene.h"
 #include "screens/community/community_hooks.h"
 #include "screens/community/community_ui.h"
+#include "screens/community/offline_note.h"
 #include "staff/employee.h"
 #include "world/port_db.h"
 
@@ -205,6 +206,7 @@ void GameRankScene::update(float) {
   pages_[1].rowCount = rank->getFriendRankListSize();
   if (currentPage_ < 2 && pages_[currentPage_].rowsBuilt < pages_[currentPage_].rowCount) setList(currentPage_);
   updateList();
+  for (int page = 0; page < 2; ++page) ShowOfflineNote(listOf(page));
   const bool hint = QuorNetwork::share()->getFriendDataSize() == 0 && !community::SocialIsLogin();
   SetVisible(this, "1/11", hint);
   if (community::SocialIsLogin() && !wasSignedIn_) {

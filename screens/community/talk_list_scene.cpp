@@ -16,6 +16,7 @@
 #include "foundation/text_limits.h"
 #include "online/quor_network.h"
 #include "screens/community/community_ui.h"
+#include "screens/community/offline_note.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -123,6 +124,7 @@ void GameTalkListScene::editBoxTextChanged(engine::EditBox*, const std::string& 
 
 void GameTalkListScene::update(float) {
   if (isState("close")) return;
+  ShowOfflineNote(listView());
   QuorNetwork* net = QuorNetwork::share();
   talkCount_ = net->getTalkDataSize();
   if (talkRowsBuilt_ < talkCount_) {

@@ -1,6 +1,7 @@
 #include "screens/ports/open_port_info_scene.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "economy/currency.h"
 #include "economy/model_hooks.h"
@@ -8,6 +9,7 @@
 #include "economy/play_record.h"
 #include "economy/resource_bar_view.h"
 #include "economy/text_format.h"
+#include "engine/control_button.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/layout_contract.h"
@@ -146,6 +148,7 @@ void GameOpenPortInfoScene::refresh() {
   }
   price_ = GetPortPrice(port_);
   SetLabelAt(this, "0/0/4", M_ItoCost(price_));
+  showBuyReason();
   if (const _EMPLOYEE* secretary = clEmployeeManager::share()->getByWork(kWorkSecretary, 1)) {
     const std::string file = "textures/secrytary/style_" + std::to_string(secretary->modelType) + ".png";
     if (SetPictureAt(this, "0/0/1000", file)) {
@@ -154,6 +157,27 @@ void GameOpenPortInfoScene::refresh() {
     }
   }
   if (IsMyPortSold(port_)) runState("second");
+}
+
+// The open button says before it is tapped why it cannot open the port yet: the level that
+// gives room for another port, or the gold missing. It stays tappable for the full answer.
+void GameOpenPortInfoScene::showBuyReason() {
+  engine::ControlButton* buy = nullptr;
+  std::vector<Node*> open{this};
+  while (!open.empty() && !buy) {
+    Node* n = open.back();
+    open.pop_back();
+    if (auto* b = dynamic_cast<engine::ControlButton*>(n); b && b->getCallbackName() == "press_Buy") buy = b;
+    for (const auto& c : n->getChildren()) open.push_back(c.get());
+  }
+  if (!buy) return;
+  std::string reason;
+  if (GetMyPortCount() >= GetMyPortMaxCount())
+    reason = FormatText(GetLocalString("레벨 %d 필요"), {GetMyPortCount() + 1});
+  else if (GetGold() < price_)
+    reason = FormatText(GetLocalString("골드 %s 부족"), {M_ItoCost(price_ - GetGold())});
+  buy->setTitleForState(reason.empty() ? GetLocalString("항구 오픈") : reason, engine::ControlState::Normal);
+  buy->setColor(reason.empty() ? engine::Color3B(255, 255, 255) : engine::Color3B(160, 160, 160));
 }
 
 void GameOpenPortInfoScene::press_Buy() {

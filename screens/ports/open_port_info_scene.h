@@ -46,6 +46,7 @@ class GameOpenPortInfoScene : public GameScene {
   void update(float dt);
   void timerSec(float dt);
   void close();
+  void showBuyReason();
 
   int port_ = 0;
   int price_ = 0;

@@ -9,6 +9,7 @@
 #include "economy/play_record.h"
 #include "economy/resource_bar_view.h"
 #include "economy/text_format.h"
+#include "engine/control_button.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/layout_contract.h"
@@ -47,6 +48,8 @@ constexpr int kSlots = kShipUpgradeUsedSlots;
 constexpr int kPopupSell = 1;
 constexpr int kPopupOfferSlot = 20;
 constexpr int kPopupBuySlot = 21;
+constexpr int kPopupShortGold = 22;
+constexpr int kPopupShortStars = 23;
 
 // Title and text keys of the upgrade slots 0..3 (the capacity slot has none).
 const char* const kUpgradeName[4][2] = {{"엔진 이름", "엔진 정보"},
@@ -269,6 +272,7 @@ void GameShipInfoScene::enterShop() {
   ships::Show(this, "0/0/1/9", discount_ > 0);
   ships::Show(this, "0/0/2", rm.level < s->level);
   ships::Show(this, "0/0/1/20", rm.level >= s->level);
+  showBuyReason();
   ships::SetText(this, "0/202", GetLocalString(s->name));
   ships::Show(this, "0/202", true);
   // Shop mode has no crew, upgrades or sale.
@@ -683,6 +687,19 @@ void GameShipInfoScene::finishUpgradeNow(int slot) {
   refresh();
 }
 
+// What the buy button says before it is tapped: the purchase, or the gold or stars missing.
+void GameShipInfoScene::showBuyReason() {
+  auto* button = dynamic_cast<engine::ControlButton*>(ships::At(this, "0/0/1/20"));
+  if (!button) return;
+  const int have = priceInStars_ ? GetCristal() : GetGold();
+  const std::string reason =
+      have >= price_ ? std::string(GetLocalString("구매"))
+                     : FormatText(GetLocalString(priceInStars_ ? "스타 %s 부족" : "골드 %s 부족"),
+                                  {M_ItoCost(price_ - have)});
+  button->setTitleForState(reason, engine::ControlState::Normal);
+  button->setColor(have >= price_ ? engine::Color3B(255, 255, 255) : engine::Color3B(170, 170, 170));
+}
+
 void GameShipInfoScene::buy() {
   _SHIPDATA* s = ship();
   if (!shopMode_ || !s) return;
@@ -694,8 +711,16 @@ void GameShipInfoScene::buy() {
   const _SHIPDATA* model = GetShipData(id);
   if (!model) return;
   switch (CanBuyShip(id, discount_)) {
-    case -3: ships::OpenShop(ships::kShopGold); return;
-    case -4: ships::OpenShop(ships::kShopStar); return;
+    // Short of the price: say so and offer the shop, rather than switching to it unasked.
+    case -3:
+    case -4: {
+      const bool stars = priceInStars_;
+      const std::string text = FormatText(GetLocalString(stars ? "스타 %s 부족" : "골드 %s 부족"),
+                                          {M_ItoCost(price_ - (stars ? GetCristal() : GetGold()))});
+      OpenPopup(captainModel_, GetLocalString(model->name), text.c_str(), this,
+                stars ? kPopupShortStars : kPopupShortGold, -1);
+      return;
+    }
     case 0: break;
     default: return;
   }
@@ -767,6 +792,8 @@ void GameShipInfoScene::doPopupOK(int type) {
       OpenPopupCost("배보관 슬롯 확장", "배보관 슬롯 확장 설명", this, kPopupBuySlot, 0, GetShipSlotAddCost());
       break;
     case kPopupBuySlot: buySlotAndRetry(); break;
+    case kPopupShortGold: ships::OpenShop(ships::kShopGold); break;
+    case kPopupShortStars: ships::OpenShop(ships::kShopStar); break;
     default: break;
   }
 }

@@ -73,6 +73,7 @@ class GameShipInfoScene : public GameScene, public engine::EditBoxDelegate {
   ~GameShipInfoScene() override;
 
  private:
+  void showBuyReason();
   void setup(_SHIPDATA* ship, bool inPort, bool shop);
   void enterShop();
   void enterOwn();

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "economy/currency.h"
+#include "economy/text_format.h"
 #include "engine/layout_contract.h"
 #include "engine/layout_reader.h"
 #include "engine/node.h"
+#include "engine/sprite.h"
 #include "fleet/ship.h"
 #include "foundation/helpers.h"
 #include "foundation/layout_helpers.h"
@@ -114,6 +116,14 @@ void SetEmployeeAddSlot(engine::Node* cardNode, bool starMode) {
   cardNode->setTag(0);
   if (!staff->canHire()) {
     M_RunAnimationCCBI(cardNode, "add max");
+    // Full: the card says so before it is tapped, with the level that makes room, and its
+    // button is greyed.
+    SetLabelAt(cardNode, "20/6", FormatText("%s\n%s", {GetLocalString("정원 초과"),
+                                                        FormatText(GetLocalString("레벨 %d에 채용 가능"),
+                                                                   {staff->getCountAll() + 1})}));
+    if (engine::Node* add = engine::findLayoutNode(cardNode, "20"))
+      for (const auto& child : add->getChildren())
+        if (dynamic_cast<engine::Sprite*>(child.get())) child->setColor(engine::Color3B(150, 150, 150));
   } else {
     M_RunAnimationCCBI(cardNode, starMode ? "add star" : "add");
     SetLabelAt(cardNode, "20/2", M_ItoCost(starMode ? staff->getHireStar() : staff->getHireCost()));

@@ -4,6 +4,11 @@
 #include <cstdio>
 
 #include "economy/model_hooks.h"
+#include "world/my_port.h"
+#include "foundation/local_text.h"
+#include "engine/label.h"
+#include "economy/text_format.h"
+#include "economy/progression.h"
 #include "economy/play_record.h"
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -19,6 +24,7 @@
 #include "screens/common/popup.h"
 #include "screens/common/popup_scene.h"
 #include "screens/common/screen_metrics.h"
+#include "screens/common/screen_registry.h"
 #include "screens/port/port_scene.h"
 #include "screens/ports/port_info_scene.h"
 #include "screens/staff/employee_scene.h"
@@ -61,7 +67,8 @@ const engine::LayoutContractRegistration kContracts[] = {
     TUTORIAL_CONTRACT(7, "press_OK", "waitPressOK", "waitPressNO"),
     TUTORIAL_CONTRACT(8, "press_Next"),
     TUTORIAL_CONTRACT(10, "press_Next", "press_OK"),
-    TUTORIAL_CONTRACT(14, "press_Next"),
+    TUTORIAL_CONTRACT(14, "press_Next", "press_OK"),
+    TUTORIAL_CONTRACT(15, "press_Next"),
 #undef TUTORIAL_CONTRACT
 };
 
@@ -109,6 +116,18 @@ void ShowFirstOrderHint(GamePortLoadScene* load) {
   });
 }
 
+// Where a tap takes the port: the middle of its pin as drawn, else the marker's own point.
+engine::Vec2 TapPointOfPort(GameShipSelectSailScene* route, int port) {
+  if (Node* m = route->marker(0, port)) {
+    if (Node* pin = m->getChildByTag(3)) {
+      const engine::Rect box = pin->getBoundingBox();
+      const engine::Vec2 middle = m->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));
+      if (route->portAt(middle) == port) return middle;
+    }
+  }
+  return route->screenPointOfPort(port);
+}
+
 // The route map: the pointer lies on the port the loaded cargo goes to, until the player has
 // taken it into the route (then step 4 takes over).
 void ShowDestinationHint(GameShipSelectSailScene* route) {
@@ -121,7 +140,7 @@ void ShowDestinationHint(GameShipSelectSailScene* route) {
     if (!port) return false;
     const auto& taken = route->route();
     if (std::find(taken.begin(), taken.end(), port) != taken.end()) return true;
-    engine::Vec2 at = route->screenPointOfPort(port);
+    engine::Vec2 at = TapPointOfPort(route, port);
     const bool onScreen = at.x > 60 && at.x < scrWidth - 60 && at.y > 110 && at.y < scrHeight - 110;
     if (!onScreen) {
       if (centred) return true;
@@ -134,6 +153,41 @@ void ShowDestinationHint(GameShipSelectSailScene* route) {
   });
 }
 
+// The first hour's goal: once the first voyage is collected, the secretary names the next level,
+// the experience still to earn and what the next levels open.
+constexpr int kNextGoalStep = 15;
+constexpr int kNextGoalWatchTag = 9991;
+
+std::string NextGoalText() {
+  const int staffLevel = std::max(rm.level, clEmployeeManager::share()->getCountAll() + 1);
+  const int portLevel = std::max(rm.level, GetMyPortCount() + 1);
+  return FormatText(GetLocalString("tutoStep15_0"),
+                    {rm.level + 1, std::max(0, GetNextExp(rm.level) - rm.exp), staffLevel, portLevel});
+}
+
+void WatchForNextGoal(GamePortScene* port) {
+  if (IsDoneTutorial(kNextGoalStep) || port->getChildByTag(kNextGoalWatchTag)) return;
+  engine::RefPtr<Node> watch = Node::create();
+  watch->setTag(kNextGoalWatchTag);
+  Node* raw = watch.get();
+  watch->schedule([port, raw](float) {
+    if (IsDoneTutorial(kNextGoalStep)) {
+      raw->unschedule("watch");
+      return;
+    }
+    const _SHIPDATA* ship = GetCurrentMyShip();
+    // A voyage has been made (the sailing screen's step was shown) and its result collected:
+    // the ship is in port with nothing to collect, and nothing else is on screen.
+    if (!IsDoneTutorial(5) || !IsDoneTutorial(6) || IsDoingTutorial() || port->isResultShown() ||
+        PopupScene::sharedScene() || !ship || ship->portId == 0 || ship->arrivalPortId != 0)
+      return;
+    if (!RunTutorial(port, kNextGoalStep, false)) return;
+    if (GameTutorialScene* step = GameTutorialScene::sharedScene())
+      if (auto* text = engine::findLayoutNode<engine::Label>(step, "0/20/100")) text->setString(NextGoalText());
+  }, "watch");
+  port->addChild(watch);
+}
+
 // The steps that start when a screen enters, for screens that do not start them themselves.
 void OnScreenEntered(GameScene* screen, int entry) {
   if (auto* port = dynamic_cast<GamePortScene*>(screen)) {
@@ -143,6 +197,7 @@ void OnScreenEntered(GameScene* screen, int entry) {
     RunTutorial(port, 0, false);
     // The welcome back: from the second port screen on.
     if (welcomed) RunTutorial(port, 6, false);
+    WatchForNextGoal(port);
   } else if (auto* load = dynamic_cast<GamePortLoadScene*>(screen)) {
     if (entry == 1 && !IsDoneTutorial(2)) ShowFirstOrderHint(load);
   } else if (auto* route = dynamic_cast<GameShipSelectSailScene*>(screen)) {
@@ -229,11 +284,24 @@ void GameTutorialScene::onEnter() {
   blocker_->setSwallowTouches(true);
   blocker_->onTouchBegan = [this](engine::Touch*, engine::Event*) { return isVisible(); };
   Events().addEventListenerWithSceneGraphPriority(blocker_, this);
+
+  // Back leaves the screen below with the step unfinished: it is to come back the next time
+  // that screen opens. It counts as shown again once it ends or its OK is pressed.
+  backKey_ = engine::EventListenerKeyboard::create();
+  backKey_->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
+    if (key != engine::KeyCode::Back || ended_ || acted_ || step_ < 0 || step_ >= kTutorialStepCount) return;
+    leftByBack_ = true;
+    rm.tuto[step_] = 0;
+    CallSave(false);
+  };
+  Events().addEventListenerWithSceneGraphPriority(backKey_, this);
 }
 
 void GameTutorialScene::onExit() {
   if (blocker_) Events().removeEventListener(blocker_.get());
   blocker_ = nullptr;
+  if (backKey_) Events().removeEventListener(backKey_.get());
+  backKey_ = nullptr;
   if (auto* manager = engine::LayoutAnimationManager::of(this))
     if (manager->getListener() == this) manager->setListener(nullptr);
   if (g_shared == this) g_shared = nullptr;
@@ -255,6 +323,8 @@ void GameTutorialScene::press_Next(Node*, int) {
 
 void GameTutorialScene::press_OK(Node*, int) {
   M_PlayEffect("sound/effect/button");
+  acted_ = true;
+  if (leftByBack_) SetStepDone(step_);
   doAction();
   runNextSequence();
 }
@@ -279,11 +349,19 @@ void GameTutorialScene::doAction() {
       if (auto* s = GameShipSailScene::sharedScene()) s->press_FinishOK(nullptr, 0);
       break;
     case 10:
-      CallByName(GamePortInfoScene::sharedScene(), "press_StartUpgradePort");
+      // The step speaks of the port's size: its page, with the upgrade's confirm button up.
+      // After this touch is over: a touch that ends on the screen cancels a confirm mode.
+      if (auto* s = GamePortInfoScene::sharedScene()) {
+        s->runAction(engine::CallFunc::create([s] {
+          s->selectTab(GamePortInfoScene::kTabSize);
+          s->press_StartUpgradePortSize();
+        }));
+      }
       break;
     case 14:
+      // "Check your ports' size": the list of the company's ports, over the ship.
       TakeAwayPopup(false);
-      if (auto* s = GamePortInfoScene::sharedScene()) s->doPopupOK(1);
+      if (Node* screen = getParent()) AddOverlay("GameMyPortListScene", screen);
       break;
     default:
       break;
@@ -293,6 +371,7 @@ void GameTutorialScene::doAction() {
 void GameTutorialScene::end() {
   if (g_shared == this) g_shared = nullptr;
   ended_ = true;
+  if (leftByBack_) SetStepDone(step_);
   setVisible(false);
   if (blocker_) Events().removeEventListener(blocker_.get());
   blocker_ = nullptr;

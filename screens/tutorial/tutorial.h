@@ -12,6 +12,7 @@
 #include "engine/scene.h"
 
 namespace engine {
+class EventListenerKeyboard;
 class EventListenerTouchOneByOne;
 }
 
@@ -57,7 +58,10 @@ class GameTutorialScene : public engine::Layer,
   bool waitingOK_ = false;
   bool showsSecretary_ = false;
   bool ended_ = false;
+  bool acted_ = false;       // OK did the step's action
+  bool leftByBack_ = false;  // Back was pressed while the step was up: its flag is cleared
   engine::RefPtr<engine::EventListenerTouchOneByOne> blocker_;
+  engine::RefPtr<engine::EventListenerKeyboard> backKey_;
 };
 
 // Adds the step over node unless a step is already up or (without force) the step was shown

@@ -23,8 +23,13 @@ engine::RefPtr<Node> MakePointer() {
   if (auto ring = engine::Sprite::createWithSpriteFrameName("ui_glow.png")) {
     ring->setPosition(Vec2(kSize / 2, kSize / 2));
     ring->setColor(engine::Color3B(255, 220, 90));
+    // About the size of a finger: it marks one pin without hiding its neighbours.
+    const float width = ring->getContentSize().width;
+    const float base = width > 0 ? kSize / width : 1.0f;
+    ring->setScale(base);
+    ring->setOpacity(200);
     ring->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        {engine::ScaleTo::create(0.5f, 1.15f), engine::ScaleTo::create(0.5f, 0.85f)})));
+        {engine::ScaleTo::create(0.5f, base * 1.15f), engine::ScaleTo::create(0.5f, base * 0.85f)})));
     hint->addChild(ring);
   }
   if (auto arrow = engine::Sprite::createWithSpriteFrameName("ui_arrow_down.png")) {

@@ -33,6 +33,7 @@
 #include "screens/community/community_hooks.h"
 #include "screens/community/community_scene.h"
 #include "screens/community/notice_scene.h"
+#include "screens/community/offline_note.h"
 #include "screens/community/rank_scene.h"
 #include "online/rank.h"
 #include "economy/progression.h"
@@ -727,6 +728,38 @@ class RankScreen : public Community {
     }
   }
 };
+
+// Offline, the ranking and talk screens say that they need the server instead of showing an
+// empty panel; signed in, the note is gone.
+TEST_F(RankScreen, OfflineTheServerScreensSayTheyNeedTheServer) {
+  const std::string note = "이 화면은 게임 서버에 연결되어 있어야 합니다. 지금은 오프라인으로 플레이 중입니다.";
+  QuorNetwork::share()->isLogin = false;
+  GameRankScene* rank = push(kRankArgTop);
+  ASSERT_NE(rank, nullptr);
+  harness::stepFrames(2);
+  engine::Node* shown = rank->listOf(0)->getParent()->getChildByTag(kOfflineNoteTag);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(label(rank->listOf(0)->getParent(), std::to_string(kOfflineNoteTag)), GetLocalString(note.c_str()));
+  if (const char* dir = std::getenv("HV_SHOT_DIR")) harness::saveScreenshot(std::string(dir) + "/rank_offline.png");
+  QuorNetwork::share()->isLogin = true;
+  harness::stepFrames(1);
+  EXPECT_FALSE(shown->isVisible());
+  QuorNetwork::share()->isLogin = false;
+
+  engine::Director::instance().runWithScene(engine::Scene::create());
+  harness::stepFrames(1);
+  ASSERT_TRUE(PushScreen("GameTalkListScene", 0));
+  harness::stepFrames(3);
+  GameTalkListScene* talk = nullptr;
+  for (const auto& c : engine::Director::instance().getRunningScene()->getChildren())
+    if (auto* t = dynamic_cast<GameTalkListScene*>(c.get())) talk = t;
+  ASSERT_NE(talk, nullptr);
+  engine::Node* talkNote = talk->listView()->getParent()->getChildByTag(kOfflineNoteTag);
+  ASSERT_NE(talkNote, nullptr);
+  EXPECT_TRUE(talkNote->isVisible());
+  if (const char* dir = std::getenv("HV_SHOT_DIR")) harness::saveScreenshot(std::string(dir) + "/talk_offline.png");
+}
 
 TEST_F(RankScreen, WorldOpensTheGradePageAndTopTheBoard) {
   GameRankScene* league = push(0);

@@ -10,6 +10,7 @@
 #include "economy/currency.h"
 #include "economy/data_record.h"
 #include "economy/play_record.h"
+#include "engine/control_button.h"
 #include "engine/director.h"
 #include "engine/layer_color.h"
 #include "engine/scroll_view.h"
@@ -313,6 +314,9 @@ TEST_F(PortPurchase, CancelOrTooLittleGoldChangesNothing) {
   SetGold(GetPortPrice(port) - 1);
   GameOpenPortInfoScene* panel = open(port);
   ASSERT_NE(panel, nullptr);
+  std::string title;
+  ASSERT_TRUE(harness::readText(harness::findButton("press_Buy"), &title));
+  EXPECT_EQ(title, "골드 1 부족") << "the gold missing, on the button";
   panel->press_Buy();
   panel->doPopupNO(GameOpenPortInfoScene::kPopupBuy);
   panel->doPopupOK(GameOpenPortInfoScene::kPopupBuy);
@@ -329,6 +333,10 @@ TEST_F(PortPurchase, AtThePortLimitThePanelClosesWithTheCounts) {
   SetGold(100000000);
   GameOpenPortInfoScene* panel = open(NotOwnedPort());
   ASSERT_NE(panel, nullptr);
+  // The button says it before it is tapped: the level that gives room for one more port.
+  std::string title;
+  ASSERT_TRUE(harness::readText(harness::findButton("press_Buy"), &title));
+  EXPECT_EQ(title, "레벨 " + std::to_string(GetMyPortCount() + 1) + " 필요");
   ASSERT_TRUE(harness::tapButton("press_Buy"));
   const _POPUP* p = popup("레벨 부족");
   ASSERT_NE(p, nullptr);

@@ -150,6 +150,33 @@ TEST_F(ShipScreens, BuyingForGoldTakesThePriceShownAndSaves) {
   EXPECT_TRUE(saves.back());
 }
 
+// Short of the price, the buy button says how much is missing before it is tapped, and a tap
+// asks before it opens the shop; nothing is bought.
+TEST_F(ShipScreens, TheBuyButtonSaysWhatIsMissingAndAsksBeforeTheShop) {
+  rm.level = 5;
+  GetShipData(201)->offerTime = 1;
+  SetGold(1000);
+  GameShipInfoScene* info = OpenShop(201);
+  ASSERT_NE(info, nullptr);
+  ASSERT_FALSE(info->priceInStars());
+  const std::string shortBy = Cost(info->price() - 1000);
+  EXPECT_EQ(TextAt(info, "0/0/1/20"), "골드 " + shortBy + " 부족");
+  __popUpList.clear();
+  ASSERT_TRUE(harness::tapButton("press_Buy_OK"));
+  harness::stepFrames(2);
+  const _POPUP* ask = LastPopup();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(std::string(ask->message), "골드 " + shortBy + " 부족");
+  EXPECT_EQ(GetGold(), 1000);
+  EXPECT_EQ(GetMyShipCount(), 2);
+  info->press_Back(nullptr, 0);
+  harness::stepFrames(2);
+
+  SetGold(1000000);
+  GameShipInfoScene* rich = OpenShop(201);
+  EXPECT_EQ(TextAt(rich, "0/0/1/20"), "구매");
+}
+
 TEST_F(ShipScreens, FirstShowingOffersHalfThenAQuarter) {
   rm.level = 5;
   SetGold(1000000);

@@ -81,6 +81,8 @@ TEST_F(Staff, HiringWithAFullStaffChargesNothing) {
   GameEmployeeScene* s = openList(GameEmployeeScene::kTabAll);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->cards()[0].kind, Card::Add);
+  // The full card says so, with the level that makes room, before it is tapped.
+  EXPECT_EQ(label(s->cardNode(0), "20/6"), "정원 초과\n레벨 2에 채용 가능");
   s->tapCard(0);
   EXPECT_NE(popup("레벨 부족"), nullptr);
   s->doPopupOK(GameEmployeeScene::kPopupHireGold);  // even a stale answer hires no one

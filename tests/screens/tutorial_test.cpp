@@ -13,6 +13,7 @@
 #include "economy/model_hooks.h"
 #include "economy/new_game.h"
 #include "economy/play_record.h"
+#include "economy/progression.h"
 #include "save/save_document.h"
 #include "engine/control_button.h"
 #include "engine/director.h"
@@ -35,6 +36,9 @@
 #include "screens/common/popup_scene.h"
 #include "screens/common/screen_registry.h"
 #include "screens/port/port_scene.h"
+#include "screens/ports/my_port_list_scene.h"
+#include "screens/ports/port_info_scene.h"
+#include "screens/ships/ship_info_scene.h"
 #include "screens/tutorial/tutorial.h"
 #include "screens/tutorial/tutorial_hint.h"
 #include "screens/voyage/port_load_scene.h"
@@ -227,7 +231,15 @@ TEST_F(Tutorial, ANewPlayerIsTakenThroughTheFirstVoyageStepByStep) {
   EXPECT_STREQ(PopupScene::sharedScene()->request().message, "vip notice");
   PopupScene::sharedScene()->removeFromParent();
   InitPopup();
-  EXPECT_EQ(shown, std::vector<int>({0, 1, 2, 4, 5, 7, 6}));
+  // The voyage collected, the secretary names the next goal: the next level and what it opens.
+  ASSERT_GE(stepUntil([] { return StepOnScreen() == 15; }, 30), 0);
+  note();
+  std::string goal;
+  ASSERT_TRUE(harness::readText(engine::findLayoutNode(Step(), "0/20/100"), &goal));
+  EXPECT_NE(goal.find(std::to_string(rm.level + 1)), std::string::npos) << goal;
+  EXPECT_NE(goal.find(std::to_string(GetNextExp(rm.level) - rm.exp)), std::string::npos) << goal;
+  ASSERT_TRUE(nextUntilGone());
+  EXPECT_EQ(shown, std::vector<int>({0, 1, 2, 4, 5, 7, 6, 15}));
   for (int s : shown) EXPECT_TRUE(IsDoneTutorial(s)) << s;
 
   engine::Director::instance().replaceScene(MakeScreen("GamePortScene", second_));
@@ -293,6 +305,61 @@ TEST_F(Tutorial, TheFirstLoadingAlwaysHasAnOrderAndThePointerLeadsThrough) {
   harness::stepFrames(2);
   EXPECT_EQ(route->route(), std::vector<int32_t>({destination}));
   EXPECT_EQ(StepOnScreen(), 4);
+}
+
+// Back during the welcome leaves the port with the step unfinished; the next port screen
+// shows it again, and once it has run to its end it stays done.
+TEST_F(Tutorial, AStepLeftByBackComesBackWhenItsScreenOpensAgain) {
+  ASSERT_NE(openPort(), nullptr);
+  ASSERT_EQ(StepOnScreen(), 0);
+  harness::pressBack();
+  harness::stepFrames(30);
+  EXPECT_FALSE(IsDoneTutorial(0));
+  EXPECT_EQ(GamePortScene::sharedScene(), nullptr) << "Back left the port";
+  ASSERT_NE(openPort(), nullptr);
+  ASSERT_EQ(StepOnScreen(), 0) << "the welcome again, not the welcome back";
+  ASSERT_TRUE(nextUntilGone() || Step()->isWaitingOK());
+  if (Step()) ASSERT_TRUE(harness::tapButton("press_OK"));
+  harness::stepFrames(30);
+  EXPECT_TRUE(IsDoneTutorial(0));
+}
+
+// The port info step speaks of the port's size: its OK opens the size page with the upgrade's
+// confirm button up. The ship shop's step about port sizes opens the list of the company's
+// ports.
+TEST_F(Tutorial, ThePortInfoAndShipSizeStepsDoWhatTheySay) {
+  SetGold(10000000);
+  GetMyPort(kStartPort)->size = 2;  // room to grow
+  engine::Director::instance().runWithScene(MakeScreen("GamePortInfoScene", kStartPort));
+  harness::stepFrames(2);
+  GamePortInfoScene* info = GamePortInfoScene::sharedScene();
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(StepOnScreen(), 10);
+  ASSERT_TRUE(harness::tapButton("press_Next"));
+  harness::stepFrames(10);
+  ASSERT_TRUE(harness::tapButton("press_OK"));
+  harness::stepFrames(20);
+  EXPECT_EQ(info->tab(), GamePortInfoScene::kTabSize);
+  EXPECT_EQ(info->confirmMode(), GamePortInfoScene::kConfirmSize);
+  ASSERT_TRUE(harness::tapButton("press_StartUpgradePortSizeOK")) << "the confirm button shows";
+  harness::stepFrames(2);
+  EXPECT_GT(GetMyPort(kStartPort)->sizeUpgradeEnd, 0);
+
+  const _SHIPDATA* big = nullptr;
+  for (int i = 0; i < GetShipDataCount() && !big; ++i)
+    if (GetShipDataByIndex(i)->sizeLevel > 1) big = GetShipDataByIndex(i);
+  ASSERT_NE(big, nullptr);
+  engine::Director::instance().pushScene(GameShipInfoScene::sceneShop(big));
+  harness::stepFrames(2);
+  ASSERT_EQ(StepOnScreen(), 14);
+  ASSERT_TRUE(harness::tapButton("press_OK"));
+  harness::stepFrames(20);
+  ASSERT_NE(harness::findButton("press_Back"), nullptr);
+  bool listed = false;
+  for (Node* n : harness::collectNodes(engine::Director::instance().getRunningScene(),
+                                       [](Node* n) { return dynamic_cast<GameMyPortListScene*>(n) != nullptr; }))
+    listed = listed || n->isVisible();
+  EXPECT_TRUE(listed) << "the company's ports are listed over the ship";
 }
 
 TEST_F(Tutorial, AStepShownOnceStaysDoneAfterARestart) {
@@ -496,11 +563,11 @@ bool HasHangul(const std::string& s) {
 TEST_P(TutorialLooks, EveryStepsTextsFitTheirPanel) {
   const int language = std::get<1>(GetParam());
   SetLocalLanguage(language);
-  rm.tuto[0] = rm.tuto[6] = 1;
+  rm.tuto[0] = rm.tuto[6] = rm.tuto[15] = 1;
   GamePortScene* port = openPort();
   ASSERT_NE(port, nullptr);
   const char* shots = std::getenv("HV_SHOTS");
-  for (int step : {0, 1, 2, 4, 5, 6, 7, 8, 10, 14}) {
+  for (int step : {0, 1, 2, 4, 5, 6, 7, 8, 10, 14, 15}) {
     ASSERT_TRUE(RunTutorial(port, step, true)) << step;
     GameTutorialScene* t = Step();
     auto* manager = engine::LayoutAnimationManager::of(t);
