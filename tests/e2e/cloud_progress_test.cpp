@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,19 @@ Server StartServer(const std::string& data) {
   return s;
 }
 
+// The game clock of a play: noon UTC of a fixed day for a data folder's first play, an hour
+// later for each play after it, so the day's orders (drawn from the start time) and every time
+// a play sees are the same on each run.
+std::string PlayClock(const std::string& dataDir) {
+  static std::map<std::string, int> plays;
+  return std::to_string(1773144000 + 3600 * plays[dataDir]++);
+}
+
 // Plays a script with the real game; the exit status.
 int Play(const std::string& data, const std::string& script, const std::string& server) {
   std::vector<std::string> args = {HV_GAME_BINARY, "--headless", "--language", "en", "--assets", HV_ASSETS_DIR,
-                                   "--data-dir", data, "--script", script, "--screenshot", data + "/last.png"};
+                                   "--data-dir", data, "--script", script, "--screenshot", data + "/last.png",
+                                   "--clock", PlayClock(data)};
   if (server.empty()) {
     args.push_back("--offline");
   } else {
