@@ -7,7 +7,8 @@
 #include <map>
 #include <set>
 
-#include "server/store_sqlite.h"
+#include "server/settings.h"
+#include "server/store_open.h"
 
 namespace hvserver {
 namespace {
@@ -161,7 +162,14 @@ int RunAdmin(const std::vector<std::string>& args, FILE* out, FILE* err, int64_t
     }
   }
   const std::string db = (std::filesystem::path(dataDir) / "harbovale.db").string();
-  if (!std::filesystem::exists(db)) {
+  const std::string conf = (std::filesystem::path(dataDir) / "server.conf").string();
+  Settings settings;
+  std::string confError;
+  if (std::filesystem::exists(conf) && !LoadSettings(conf, settings, confError)) {
+    std::fprintf(err, "harbovale-server admin: %s\n", confError.c_str());
+    return 2;
+  }
+  if (settings.database.empty() && !std::filesystem::exists(db)) {
     std::fprintf(err, "harbovale-server admin: no database in %s (start the server once first)\n", dataDir.c_str());
     return 2;
   }
@@ -176,7 +184,7 @@ int RunAdmin(const std::vector<std::string>& args, FILE* out, FILE* err, int64_t
   if (o.ok() && until != 0 && until <= from) o.bad("until", "must come after --from");
 
   std::string error;
-  auto open = [&]() { return SqliteStore::Open(db, 1, error); };
+  auto open = [&]() { return OpenStore(settings, dataDir, 1, error); };
 
   if (command == "add-notice") {
     Notice n;

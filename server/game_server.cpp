@@ -18,7 +18,7 @@
 #include "server/commands.h"
 #include "server/rate_limit.h"
 #include "server/sha256.h"
-#include "server/store_sqlite.h"
+#include "server/store_open.h"
 
 namespace hvserver {
 
@@ -288,7 +288,7 @@ bool GameServer::start(const ServerOptions& options, std::string& error) {
   }
   std::filesystem::path dir(options.dataDir);
   if (!LoadSettings((dir / "server.conf").string(), m.settings, error)) return false;
-  m.store = SqliteStore::Open((dir / "harbovale.db").string(), std::min(m.settings.threads, 16), error);
+  m.store = OpenStore(m.settings, options.dataDir, std::min(m.settings.threads, m.settings.dbConnections), error);
   if (!m.store) return false;
   m.store->PruneLogs(m.now() - m.settings.logKeepDays * 86400);
 

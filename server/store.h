@@ -108,6 +108,11 @@ struct PlayerInfo {  // what the operators' player list shows
   int64_t level = 0, gold = 0, stars = 0, createdAt = 0, lastLoginAt = 0;
 };
 
+struct PoolUse {  // the database connections of this process
+  int size = 0, inUse = 0;
+  int64_t waits = 0;  // requests that found every connection taken
+};
+
 struct CurrencyLog {
   std::string type, label;
   int64_t value = 0, total = 0, level = 0;
@@ -221,6 +226,10 @@ class Store {
                                 int64_t startsAt, int64_t endsAt, int64_t& no) = 0;
   // Newest sign-ups first.
   virtual std::vector<PlayerInfo> ListPlayers(int64_t offset, int64_t limit) = 0;
+
+  // Operations: whether the database answers now, and how busy the connections are.
+  virtual bool Ping() = 0;
+  virtual PoolUse Pool() = 0;
 };
 
 }  // namespace hvserver

@@ -96,6 +96,9 @@ class SqliteStore final : public Store {
                         int64_t endsAt, int64_t& no) override;
   std::vector<PlayerInfo> ListPlayers(int64_t offset, int64_t limit) override;
 
+  bool Ping() override;
+  PoolUse Pool() override;
+
   struct Connection;
   class Lease;  // one pooled connection, handed back when it goes out of scope
 
@@ -116,6 +119,7 @@ class SqliteStore final : public Store {
   RankCache ranks_;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> idle_;
+  int64_t waits_ = 0;  // guarded by mutex_
 };
 
 }  // namespace hvserver
