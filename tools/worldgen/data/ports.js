@@ -4,8 +4,9 @@
 // region, size 1..4, annual cargo in million tonnes (rounded), cargo mix in percent
 // (P people, C container, G grain, O oil, L LNG, M metal and bulk), and for ports up a river
 // or behind a lock the point where ships meet open water (the port is drawn there).
-// Ports bigger than size 2 carry no oil or LNG orders in the game, so tanker trade sits on
-// the smaller specialised terminals.
+// The game makes oil and LNG orders only at size-2 ports (bigger ports carry none, and an order
+// from or to a size-1 port turns oil into passengers and LNG into containers), so the tanker
+// terminals are size 2. The game shares fold metal into bulk (lib/tables.js).
 
 const NA = 'n america', SA = 's america', EU = 'eu', ME = 'm asia', AF = 'w\u00a0africa';
 const EA = 'e aisa', SEA = 'asia', SAS = 's asia', OC = 'Australia';
@@ -35,24 +36,24 @@ const PORTS = [
   ['JPCHB', 'Chiba', 140.05, 35.57, 'jp', EA, 2, 140, 'P0 C5 G10 O40 L30 M15'],
   ['JPNAH', 'Naha', 127.67, 26.22, 'jp', EA, 1, 10, 'P60 C30 G5 O5 L0 M0'],
   ['RUVVO', 'Vladivostok', 131.88, 43.10, 'ru', EA, 2, 30, 'P20 C50 G10 O5 L0 M15'],
-  ['RUKOR', 'Korsakov', 142.78, 46.62, 'ru', EA, 1, 20, 'P10 C10 G5 O20 L50 M5'],
+  ['RUKOR', 'Korsakov', 142.78, 46.62, 'ru', EA, 2, 20, 'P10 C10 G5 O20 L50 M5'],
 
   // Southeast Asia
   ['SGSIN', 'Singapore', 103.85, 1.26, 'sg', SEA, 4, 590, 'P10 C75 G5 M10'],
   ['MYPKG', 'Port Klang', 101.30, 3.00, 'my', SEA, 4, 240, 'P5 C80 G5 M10'],
   ['MYTPP', 'Tanjung Pelepas', 103.55, 1.36, 'my', SEA, 3, 130, 'P0 C90 G5 M5'],
   ['MYPEN', 'Penang', 100.35, 5.42, 'my', SEA, 2, 35, 'P30 C45 G10 O5 L0 M10'],
-  ['MYBTU', 'Bintulu', 113.05, 3.25, 'my', SEA, 1, 50, 'P0 C10 G10 O20 L55 M5'],
+  ['MYBTU', 'Bintulu', 113.05, 3.25, 'my', SEA, 2, 50, 'P0 C10 G10 O20 L55 M5'],
   ['IDJKT', 'Jakarta', 106.88, -6.10, 'id', SEA, 3, 170, 'P15 C60 G15 M10'],
   ['IDSUB', 'Surabaya', 112.73, -7.20, 'id', SEA, 2, 80, 'P20 C45 G20 O5 L0 M10'],
   ['THLCH', 'Laem Chabang', 100.88, 13.08, 'th', SEA, 3, 90, 'P5 C75 G10 M10'],
-  ['THMAT', 'Map Ta Phut', 101.15, 12.68, 'th', SEA, 1, 40, 'P0 C5 G5 O45 L35 M10'],
+  ['THMAT', 'Map Ta Phut', 101.15, 12.68, 'th', SEA, 2, 40, 'P0 C5 G5 O45 L35 M10'],
   ['VNSGN', 'Ho Chi Minh City', 106.77, 10.75, 'vn', SEA, 3, 160, 'P10 C70 G10 M10', [107.05, 10.40]],
   ['VNHPH', 'Hai Phong', 106.70, 20.85, 'vn', SEA, 2, 150, 'P10 C60 G10 O5 L0 M15'],
   ['PHMNL', 'Manila', 120.95, 14.60, 'ph', SEA, 3, 90, 'P25 C55 G15 M5'],
   ['PHCEB', 'Cebu', 123.90, 10.30, 'ph', SEA, 2, 40, 'P55 C30 G10 O5 L0 M0'],
   ['MMRGN', 'Yangon', 96.25, 16.77, 'mm', SEA, 1, 30, 'P20 C40 G25 O10 L0 M5', [96.30, 16.30]],
-  ['BNMUA', 'Muara', 115.07, 5.02, 'bn', SEA, 1, 15, 'P5 C20 G5 O35 L35 M0'],
+  ['BNMUA', 'Muara', 115.07, 5.02, 'bn', SEA, 2, 15, 'P5 C20 G5 O35 L35 M0'],
 
   // South Asia
   ['INNSA', 'Mumbai', 72.95, 18.95, 'in', SAS, 3, 90, 'P10 C75 G10 M5'],
@@ -60,7 +61,7 @@ const PORTS = [
   ['INMAA', 'Chennai', 80.30, 13.10, 'in', SAS, 2, 50, 'P15 C55 G10 O10 L0 M10'],
   ['INHAL', 'Kolkata', 88.10, 22.03, 'in', SAS, 2, 65, 'P10 C35 G15 O15 L0 M25', [88.00, 21.40]],
   ['INVTZ', 'Visakhapatnam', 83.28, 17.68, 'in', SAS, 2, 75, 'P5 C20 G10 O25 L5 M35'],
-  ['INSIK', 'Sikka', 69.83, 22.43, 'in', SAS, 1, 150, 'P0 C0 G5 O80 L10 M5'],
+  ['INSIK', 'Sikka', 69.83, 22.43, 'in', SAS, 2, 150, 'P0 C0 G5 O80 L10 M5'],
   ['PKKHI', 'Karachi', 66.98, 24.83, 'pk', SAS, 2, 50, 'P10 C50 G20 O15 L0 M5'],
   ['LKCMB', 'Colombo', 79.85, 6.95, 'lk', SAS, 3, 110, 'P10 C80 G5 M5'],
   ['BDCGP', 'Chittagong', 91.80, 22.30, 'bd', SAS, 2, 115, 'P10 C55 G20 O10 L0 M5'],
@@ -75,8 +76,8 @@ const PORTS = [
   ['SARTA', 'Ras Tanura', 50.17, 26.65, 'sa', ME, 2, 300, 'P0 C0 G0 O85 L10 M5'],
   ['QARLF', 'Ras Laffan', 51.55, 25.92, 'qa', ME, 2, 110, 'P0 C0 G0 O15 L80 M5'],
   ['OMSLL', 'Salalah', 54.00, 16.95, 'om', ME, 3, 60, 'P0 C85 G5 M10'],
-  ['OMSOH', 'Sohar', 56.75, 24.50, 'om', ME, 1, 70, 'P0 C15 G5 O30 L10 M40'],
-  ['KWMEA', 'Mina al Ahmadi', 48.17, 29.07, 'kw', ME, 1, 100, 'P0 C0 G0 O85 L10 M5'],
+  ['OMSOH', 'Sohar', 56.75, 24.50, 'om', ME, 2, 70, 'P0 C15 G5 O30 L10 M40'],
+  ['KWMEA', 'Mina al Ahmadi', 48.17, 29.07, 'kw', ME, 2, 100, 'P0 C0 G0 O85 L10 M5'],
   ['IRBND', 'Bandar Abbas', 56.20, 27.13, 'ir', ME, 2, 90, 'P10 C45 G15 O15 L5 M10'],
   ['ILHFA', 'Haifa', 35.00, 32.82, 'il', ME, 2, 30, 'P20 C50 G15 O5 L0 M10'],
   ['EGPSD', 'Port Said', 32.30, 31.25, 'eg', ME, 3, 40, 'P10 C75 G10 M5'],
@@ -110,26 +111,26 @@ const PORTS = [
   ['RUNVS', 'Novorossiysk', 37.80, 44.72, 'ru', EU, 2, 160, 'P0 C5 G25 O55 L0 M15'],
   ['SEGOT', 'Gothenburg', 11.87, 57.70, 'se', EU, 2, 40, 'P20 C35 G5 O35 L0 M5'],
   ['DKCPH', 'Copenhagen', 12.60, 55.70, 'dk', EU, 1, 10, 'P70 C20 G5 O5 L0 M0'],
-  ['NOHFT', 'Hammerfest', 23.68, 70.67, 'no', EU, 1, 5, 'P10 C0 G0 O15 L75 M0'],
+  ['NOHFT', 'Hammerfest', 23.68, 70.67, 'no', EU, 2, 5, 'P10 C0 G0 O15 L75 M0'],
   ['NONVK', 'Narvik', 17.42, 68.43, 'no', EU, 1, 20, 'P5 C5 G0 O0 L0 M90'],
   ['FIHEL', 'Helsinki', 24.95, 60.15, 'fi', EU, 1, 15, 'P65 C30 G0 O5 L0 M0'],
   ['PLGDN', 'Gdansk', 18.67, 54.40, 'pl', EU, 2, 80, 'P5 C40 G10 O30 L5 M10'],
   ['RULED', 'Saint Petersburg', 30.20, 59.90, 'ru', EU, 2, 60, 'P20 C50 G10 O10 L0 M10'],
-  ['RUMMK', 'Murmansk', 33.05, 68.97, 'ru', EU, 1, 50, 'P10 C5 G0 O30 L10 M45'],
+  ['RUMMK', 'Murmansk', 33.05, 68.97, 'ru', EU, 2, 50, 'P10 C5 G0 O30 L10 M45'],
   ['ISREY', 'Reykjavik', -21.93, 64.15, 'is', EU, 1, 3, 'P50 C40 G5 O5 L0 M0'],
 
   // Africa
   ['MAPTM', 'Tanger Med', -5.50, 35.88, 'ma', AF, 3, 120, 'P20 C75 G0 M5'],
   ['MACAS', 'Casablanca', -7.60, 33.60, 'ma', AF, 2, 30, 'P15 C40 G25 O5 L0 M15'],
-  ['DZAZW', 'Arzew', -0.30, 35.85, 'dz', AF, 1, 60, 'P0 C0 G0 O40 L60 M0'],
+  ['DZAZW', 'Arzew', -0.30, 35.85, 'dz', AF, 2, 60, 'P0 C0 G0 O40 L60 M0'],
   ['SNDKR', 'Dakar', -17.43, 14.68, 'sn', AF, 2, 20, 'P15 C45 G25 O10 L0 M5'],
   ['CIABJ', 'Abidjan', -4.02, 5.28, 'ci', AF, 2, 30, 'P10 C45 G30 O10 L0 M5'],
   ['GHTEM', 'Tema', 0.00, 5.63, 'gh', AF, 2, 20, 'P10 C55 G20 O10 L0 M5'],
   ['TGLFW', 'Lome', 1.28, 6.13, 'tg', AF, 2, 30, 'P5 C75 G10 O5 L0 M5'],
   ['NGAPP', 'Lagos', 3.37, 6.43, 'ng', AF, 2, 40, 'P15 C55 G15 O10 L0 M5'],
-  ['NGBON', 'Bonny', 7.17, 4.43, 'ng', AF, 1, 40, 'P0 C0 G0 O55 L45 M0'],
+  ['NGBON', 'Bonny', 7.17, 4.43, 'ng', AF, 2, 40, 'P0 C0 G0 O55 L45 M0'],
   ['CMDLA', 'Douala', 9.70, 4.05, 'cm', AF, 1, 12, 'P10 C50 G25 O10 L0 M5'],
-  ['CGPNR', 'Pointe-Noire', 11.85, -4.78, 'cg', AF, 1, 20, 'P5 C35 G10 O45 L0 M5'],
+  ['CGPNR', 'Pointe-Noire', 11.85, -4.78, 'cg', AF, 2, 20, 'P5 C35 G10 O45 L0 M5'],
   ['AOLAD', 'Luanda', 13.23, -8.80, 'ao', AF, 1, 15, 'P10 C40 G15 O30 L0 M5'],
   ['NAWVB', 'Walvis Bay', 14.50, -22.95, 'na', AF, 1, 8, 'P10 C45 G10 O10 L0 M25'],
   ['ZACPT', 'Cape Town', 18.43, -33.90, 'za', AF, 2, 15, 'P30 C50 G10 O5 L0 M5'],
@@ -146,7 +147,7 @@ const PORTS = [
   ['USSFO', 'San Francisco', -122.38, 37.80, 'us', NA, 2, 20, 'P35 C50 G10 O5 L0 M0'],
   ['USSEA', 'Seattle', -122.35, 47.60, 'us', NA, 2, 30, 'P30 C50 G15 O5 L0 M0'],
   ['USANC', 'Anchorage', -149.90, 61.22, 'us', NA, 1, 4, 'P20 C50 G5 O20 L0 M5'],
-  ['USVDZ', 'Valdez', -146.35, 61.12, 'us', NA, 1, 25, 'P5 C0 G0 O90 L5 M0'],
+  ['USVDZ', 'Valdez', -146.35, 61.12, 'us', NA, 2, 25, 'P5 C0 G0 O90 L5 M0'],
   ['USHNL', 'Honolulu', -157.87, 21.30, 'us', NA, 2, 10, 'P55 C35 G5 O5 L0 M0'],
   ['USNYC', 'New York', -74.05, 40.67, 'us', NA, 4, 150, 'P15 C70 G5 M10'],
   ['USSAV', 'Savannah', -81.10, 32.08, 'us', NA, 3, 40, 'P0 C85 G10 M5', [-80.85, 32.02]],
@@ -155,7 +156,7 @@ const PORTS = [
   ['USHOU', 'Houston', -95.00, 29.70, 'us', NA, 3, 280, 'P5 C50 G15 M30', [-94.72, 29.33]],
   ['USMSY', 'New Orleans', -90.05, 29.95, 'us', NA, 2, 80, 'P15 C20 G45 O10 L0 M10', [-89.40, 28.93]],
   ['USCRP', 'Corpus Christi', -97.40, 27.80, 'us', NA, 2, 170, 'P0 C0 G10 O60 L25 M5'],
-  ['USSAB', 'Sabine Pass', -93.87, 29.73, 'us', NA, 1, 40, 'P0 C0 G0 O25 L75 M0'],
+  ['USSAB', 'Sabine Pass', -93.87, 29.73, 'us', NA, 2, 40, 'P0 C0 G0 O25 L75 M0'],
   ['CAVAN', 'Vancouver', -123.10, 49.30, 'ca', NA, 3, 145, 'P10 C40 G25 M25'],
   ['CAHAL', 'Halifax', -63.57, 44.65, 'ca', NA, 2, 5, 'P30 C60 G5 O5 L0 M0'],
   ['MXZLO', 'Manzanillo', -104.30, 19.05, 'mx', NA, 2, 35, 'P5 C75 G10 O5 L0 M5'],
@@ -164,13 +165,13 @@ const PORTS = [
   ['PAONX', 'Colon', -79.88, 9.35, 'pa', NA, 3, 60, 'P10 C85 G5 M0'],
   ['JMKIN', 'Kingston', -76.80, 17.95, 'jm', NA, 2, 15, 'P15 C75 G5 O5 L0 M0'],
   ['PRSJU', 'San Juan', -66.10, 18.45, 'pr', NA, 1, 10, 'P65 C30 G5 O0 L0 M0'],
-  ['TTPTF', 'Point Fortin', -61.68, 10.18, 'tt', NA, 1, 15, 'P5 C0 G0 O30 L65 M0'],
+  ['TTPTF', 'Point Fortin', -61.68, 10.18, 'tt', NA, 2, 15, 'P5 C0 G0 O30 L65 M0'],
 
   // South America
   ['BRSSZ', 'Santos', -46.30, -23.98, 'br', SA, 3, 150, 'P5 C50 G35 M10'],
   ['BRRIO', 'Rio de Janeiro', -43.18, -22.88, 'br', SA, 2, 15, 'P45 C35 G5 O10 L0 M5'],
   ['BRPNG', 'Paranagua', -48.50, -25.50, 'br', SA, 2, 60, 'P0 C25 G65 O5 L0 M5'],
-  ['BRSUA', 'Suape', -34.95, -8.40, 'br', SA, 1, 25, 'P5 C40 G10 O40 L5 M0'],
+  ['BRSUA', 'Suape', -34.95, -8.40, 'br', SA, 2, 25, 'P5 C40 G10 O40 L5 M0'],
   ['BRVIX', 'Vitoria', -40.25, -20.28, 'br', SA, 2, 110, 'P0 C10 G15 O5 L0 M70'],
   ['BRITQ', 'Sao Luis', -44.35, -2.57, 'br', SA, 2, 190, 'P0 C5 G20 O10 L0 M65'],
   ['ARBUE', 'Buenos Aires', -58.37, -34.60, 'ar', SA, 2, 15, 'P35 C55 G10 O0 L0 M0'],
@@ -193,12 +194,12 @@ const PORTS = [
   ['AUPHE', 'Port Hedland', 118.57, -20.30, 'au', OC, 2, 550, 'P0 C0 G5 O5 L0 M90'],
   ['AUGLT', 'Gladstone', 151.27, -23.83, 'au', OC, 2, 120, 'P0 C5 G5 O5 L35 M50'],
   ['AUNTL', 'Newcastle', 151.78, -32.92, 'au', OC, 2, 160, 'P5 C5 G10 O5 L0 M75'],
-  ['AUDRW', 'Darwin', 130.85, -12.47, 'au', OC, 1, 15, 'P15 C20 G10 O10 L40 M5'],
+  ['AUDRW', 'Darwin', 130.85, -12.47, 'au', OC, 2, 15, 'P15 C20 G10 O10 L40 M5'],
   ['NZAKL', 'Auckland', 174.78, -36.85, 'nz', OC, 2, 10, 'P40 C50 G5 O5 L0 M0'],
   ['NZTRG', 'Tauranga', 176.17, -37.65, 'nz', OC, 2, 25, 'P10 C55 G25 O5 L0 M5'],
   ['FJSUV', 'Suva', 178.43, -18.13, 'fj', OC, 1, 3, 'P55 C35 G5 O5 L0 M0'],
   ['NCNOU', 'Noumea', 166.43, -22.27, 'nc', OC, 1, 8, 'P30 C25 G0 O5 L0 M40'],
-  ['PGPOM', 'Port Moresby', 147.15, -9.47, 'pg', OC, 1, 10, 'P15 C30 G5 O10 L40 M0'],
+  ['PGPOM', 'Port Moresby', 147.15, -9.47, 'pg', OC, 2, 10, 'P15 C30 G5 O10 L40 M0'],
   ['PFPPT', 'Papeete', -149.57, -17.53, 'pf', OC, 1, 2, 'P70 C25 G5 O0 L0 M0'],
   ['GUAPR', 'Apra Harbor', 144.65, 13.45, 'gu', OC, 1, 2, 'P45 C40 G5 O10 L0 M0'],
 ];

@@ -38,7 +38,23 @@ function mixOf(p) {
   const sum = CATEGORIES.reduce((s, c) => s + mix[c], 0);
   if (sum !== 100) throw new Error(`${p.code}: cargo mix adds up to ${sum}`);
   if (p.size > 2 && (mix.O || mix.L)) throw new Error(`${p.code}: a port above size 2 gets no oil or LNG orders`);
+  if (p.size === 1 && mix.O + mix.L >= 40) throw new Error(`${p.code}: a tanker terminal must be size 2 to make tanker orders`);
   return mix;
+}
+
+// The order shares the game draws by. The order generator never draws metal, so the metal and
+// bulk trade goes to the bulk carriers' category (grain); a size-1 port cannot make oil or LNG
+// orders, so its small fuel trade is general cargo (containers). Every share left over would be
+// drawn at random instead, so the drawable shares add up to 100.
+function gameShares(p, mix) {
+  const s = { ...mix };
+  s.G += s.M;
+  s.M = 0;
+  if (p.size === 1) {
+    s.C += s.O + s.L;
+    s.O = s.L = 0;
+  }
+  return s;
 }
 
 // Game economy of a port, from its size and real tonnage.
@@ -61,7 +77,7 @@ function portTable(ports, texts) {
     'c_metal', 'c_container', 'c_oil', 'c_lng', 'desc', 'num44'];
   const rows = [header];
   for (const p of ports) {
-    const m = mixOf(p), e = economy(p), t = texts.get(p.code);
+    const m = gameShares(p, mixOf(p)), e = economy(p), t = texts.get(p.code);
     const lon = Math.round(p.lon + 180), lat = Math.round(90 - p.lat);
     rows.push([p.id, 0, t.name[0], p.en, p.cc, p.region, p.code, p.cc.toUpperCase(), lon, lat,
       e.figure, e.orderBase, 0, 0, e.orderTop, 0, p.size, e.price, ...e.ad, e.orderUpgradeCost, 0, 0,
