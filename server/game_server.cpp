@@ -16,6 +16,7 @@
 
 #include "server/avatar.h"
 #include "server/commands.h"
+#include "server/ops.h"
 #include "server/rate_limit.h"
 #include "server/sha256.h"
 #include "server/store_open.h"
@@ -98,6 +99,7 @@ struct GameServer::Impl {
   Settings settings;
   std::unique_ptr<Store> store;
   std::unique_ptr<RateLimiter> requests, signups;
+  std::unique_ptr<Ops> ops;
   std::map<std::string, Command> commands;
   HttpServer http;
   std::thread thread;
@@ -177,7 +179,7 @@ void GameServer::Impl::command(const httplib::Request& req, httplib::Response& r
     reply(200, ErrorBody(kBadApp, cmd, "unknown application"));
     return;
   }
-  if (c.auth == Auth::Signup && !signups->allow(req.remote_addr, SteadySeconds())) {
+  if (c.auth == Auth::Signup && !signups->allow(ClientAddress(req, settings), SteadySeconds())) {
     reply(429, ErrorBody(kRateLimited, cmd, "too many new accounts from this address"));
     return;
   }
@@ -202,13 +204,14 @@ void GameServer::Impl::command(const httplib::Request& req, httplib::Response& r
 
 void GameServer::Impl::routes() {
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    Ops::begin();
     auto refuse = [&](int status, int result, const char* message) {
       res.status = status;
       res.set_header("Connection", "close");  // the body stays unread, so the stream ends here
       res.set_content(ErrorBody(result, "", message), kJson);
       return httplib::Server::HandlerResponse::Handled;
     };
-    if (!requests->allow(req.remote_addr, SteadySeconds()))
+    if (!requests->allow(ClientAddress(req, settings), SteadySeconds()))
       return refuse(429, kRateLimited, "too many requests");
     if (req.has_header("Content-Encoding") && req.get_header_value("Content-Encoding") != "identity")
       return refuse(415, kBadRequest, "compressed bodies are not accepted");
@@ -222,6 +225,8 @@ void GameServer::Impl::routes() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
+  ops->addRoutes(http);
+  http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { ops->finish(req, res); });
   http.Get("/ip_release.json", [this](const httplib::Request&, httplib::Response& res) {
     res.set_content("\"" + baseUrl + "\"", kJson);
   });
@@ -291,6 +296,8 @@ bool GameServer::start(const ServerOptions& options, std::string& error) {
   m.store = OpenStore(m.settings, options.dataDir, std::min(m.settings.threads, m.settings.dbConnections), error);
   if (!m.store) return false;
   m.store->PruneLogs(m.now() - m.settings.logKeepDays * 86400);
+  m.ops = std::make_unique<Ops>(*m.store);
+  if (!m.ops->openLog(m.settings.requestLog, options.dataDir, error)) return false;
 
   m.policyPage = ReadWholeFile(dir / "policy.html");
   if (m.policyPage.empty()) m.policyPage = kDefaultPolicy;

@@ -1,0 +1,55 @@
+#pragma once
+// What a host runs the server with: the health answer for the balancer, Prometheus-format
+// metrics (requests by command and result, latencies, database pool use) and one JSON line
+// per request in the request log.
+#include <httplib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/settings.h"
+#include "server/store.h"
+
+namespace hvserver {
+
+class Ops {
+ public:
+  explicit Ops(Store& store) : store_(store) {}
+  ~Ops();
+  Ops(const Ops&) = delete;
+  Ops& operator=(const Ops&) = delete;
+
+  // where: a file (relative to dataDir), "-" for standard error, empty for none.
+  bool openLog(const std::string& where, const std::string& dataDir, std::string& error);
+  // GET /healthz (200 while the database answers, else 503) and GET /metrics.
+  void addRoutes(httplib::Server& http);
+  // Marks the start of a request on this thread; finish() measures from here.
+  static void begin();
+  // Counts and logs a request that has been answered.
+  void finish(const httplib::Request& req, const httplib::Response& res);
+
+  std::string metricsText();
+
+ private:
+  struct Timing {
+    std::vector<uint64_t> buckets;
+    double sum = 0;
+    uint64_t count = 0;
+  };
+  Store& store_;
+  std::mutex mutex_;
+  std::map<std::pair<std::string, int>, uint64_t> requests_;  // (command, result) -> count
+  std::map<std::string, Timing> timings_;
+  FILE* log_ = nullptr;
+  bool ownLog_ = false;
+};
+
+// The client's address: the TCP peer, or, when the peer is one of the trusted balancers,
+// the last address it wrote into X-Forwarded-For.
+std::string ClientAddress(const httplib::Request& req, const Settings& settings);
+
+}  // namespace hvserver
