@@ -184,7 +184,12 @@ void GameServer::Impl::command(const httplib::Request& req, httplib::Response& r
     return;
   }
   std::string why;
+  TakeStorageFailure();
   if (int rc = authenticate(c, r, why); rc != kOk) {
+    if (TakeStorageFailure()) {
+      reply(200, ErrorBody(kServerError, cmd, "storage failure"));
+      return;
+    }
     reply(200, ErrorBody(rc, cmd, why));
     return;
   }
@@ -192,6 +197,11 @@ void GameServer::Impl::command(const httplib::Request& req, httplib::Response& r
   CommandEnv env{*store, settings, now()};
   CommandReply out;
   c.run(env, r, out);
+  if (TakeStorageFailure() && out.result >= 0) {
+    // A read that failed looks like an empty one: never hand that out as the answer.
+    out.doc.SetObject();
+    out.storeFailed();
+  }
   // "result" and "cmd" lead, whatever the handler added.
   rapidjson::Document d;
   d.SetObject();

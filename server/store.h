@@ -118,6 +118,13 @@ struct CurrencyLog {
   int64_t value = 0, total = 0, level = 0;
 };
 
+// Reads answer with empty lists and rows when the storage fails; so that such an answer is
+// never taken for "nothing there", every failure is also noted for the request thread that
+// met it. The server clears the note before a command and turns a success into a storage
+// failure when one was noted.
+void NoteStorageFailure();
+bool TakeStorageFailure();  // whether one was noted since the last call; clears the note
+
 class Store {
  public:
   virtual ~Store() = default;

@@ -21,6 +21,7 @@ namespace {
 // Storage failures go to stderr with the statement and PostgreSQL's primary message, which
 // names constraints and columns but never the values.
 void ReportPgError(const char* what, const PGresult* res, PGconn* conn) {
+  NoteStorageFailure();
   const char* why = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   std::string message = why ? why : (conn ? PQerrorMessage(conn) : "no connection");
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
@@ -66,6 +67,7 @@ PgStore::Lease::Lease(PgStore& store) : store_(store) {
     c_->prepared.clear();
     c_->conn = Connect(store_.url_, error);
     c_->broken = c_->conn == nullptr;
+    if (c_->broken) NoteStorageFailure();
   }
 }
 
@@ -109,7 +111,10 @@ bool PgQuery::done() {
   if (ran_) return ok_;
   ran_ = true;
   PGconn* conn = c_.conn;
-  if (!conn || c_.broken) return false;
+  if (!conn || c_.broken) {
+    NoteStorageFailure();
+    return false;
+  }
   auto it = c_.prepared.find(sql_);
   if (it == c_.prepared.end()) {
     std::string name = "s" + std::to_string(c_.prepared.size() + 1);
@@ -168,7 +173,10 @@ std::string PgQuery::text(int col) const {
 bool PgQuery::null(int col) const { return PQgetisnull(res_, at_, col) != 0; }
 
 bool PgExec(PgStore::Connection& c, const char* sql) {
-  if (!c.conn || c.broken) return false;
+  if (!c.conn || c.broken) {
+    NoteStorageFailure();
+    return false;
+  }
   PGresult* r = PQexec(c.conn, sql);
   const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
   if (!ok) {

@@ -30,6 +30,7 @@ SqliteStore::Lease::~Lease() {
 }
 
 void ReportSqliteError(sqlite3* db, const char* what) {
+  NoteStorageFailure();
   std::fprintf(stderr, "harbovale-server: storage error in \"%.80s\": %s\n", what, sqlite3_errmsg(db));
 }
 
