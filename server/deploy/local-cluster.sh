@@ -70,19 +70,20 @@ case "$cmd" in
     (cd "$(dirname "$binary")" && echo "$(pwd)/$(basename "$binary")") >"$dir/binary"
     echo "$servers" >"$dir/servers"
     url=$("$here/pg-cluster.sh" start "$dir/pg")
+    [ "$port" = 0 ] && port=$(free_port)
     for i in $(seq 1 "$servers"); do
       mkdir -p "$dir/s$i"
       if [ ! -f "$dir/s$i/server.conf" ]; then
         {
           echo "database = $url"
           echo "trusted_proxies = 127.0.0.1"
+          echo "public_url = http://127.0.0.1:$port/"
           [ -n "$conf" ] && cat "$conf"
         } >"$dir/s$i/server.conf"
         chmod 600 "$dir/s$i/server.conf"
       fi
       start_server "$i"
     done
-    [ "$port" = 0 ] && port=$(free_port)
     {
       sed "s/@PORT@/$port/" "$here/haproxy.cfg"
       for i in $(seq 1 "$servers"); do

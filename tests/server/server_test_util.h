@@ -105,6 +105,28 @@ inline std::string MakePayload(const std::string& save, int64_t maxSizeDelta = 0
                  {"data", engine::Base64::encode(z.data(), z.size())}});
 }
 
+// Posts a command with the common fields after its own, as the game sends it.
+inline Reply SendCommand(httplib::Client& http, const std::string& appPassword, const std::string& cmd,
+                         Members members, const Player& p, const std::string& uniqid) {
+  members.push_back({"cmd", cmd});
+  members.push_back({"uniqid", uniqid});
+  members.push_back({"appid", std::string("102")});
+  members.push_back({"apppw", appPassword});
+  members.push_back({"appver", std::string("0.1.0")});
+  members.push_back({"appvc", int64_t(1)});
+  members.push_back({"country", std::string("KR")});
+  members.push_back({"language", std::string("ko")});
+  members.push_back({"market", int64_t(1)});
+  if (!p.secret.empty()) members.push_back({"secret", p.secret});
+  Reply r;
+  auto res = http.Post(("/v1.2/" + cmd).c_str(), JsonOf(members), "application/json; charset=UTF-8");
+  if (!res) return r;
+  r.status = res->status;
+  r.body = res->body;
+  r.doc.Parse(r.body.c_str());
+  return r;
+}
+
 // With HV_TEST_PG naming the address file of a running PostgreSQL cluster (the ctest
 // fixture starts one), every harness gets a fresh database of its own there and the server
 // under test uses it instead of SQLite; so every server test runs against both stores.
@@ -195,17 +217,7 @@ struct ServerHarness {
 
   // A command with the common fields after its own, as the game sends it.
   Reply send(const std::string& cmd, Members members, const Player& p = {}, const std::string& uniqid = "\x01") {
-    members.push_back({"cmd", cmd});
-    members.push_back({"uniqid", uniqid == "\x01" ? p.uniqid : uniqid});
-    members.push_back({"appid", std::string("102")});
-    members.push_back({"apppw", appPassword});
-    members.push_back({"appver", std::string("0.1.0")});
-    members.push_back({"appvc", int64_t(1)});
-    members.push_back({"country", std::string("KR")});
-    members.push_back({"language", std::string("ko")});
-    members.push_back({"market", int64_t(1)});
-    if (!p.secret.empty()) members.push_back({"secret", p.secret});
-    return raw("/v1.2/" + cmd, JsonOf(members));
+    return SendCommand(*http, appPassword, cmd, std::move(members), p, uniqid == "\x01" ? p.uniqid : uniqid);
   }
 
   Player newPlayer() {
