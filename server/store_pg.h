@@ -113,12 +113,9 @@ class PgStore final : public Store {
  private:
   PgStore() = default;
 
-  // One board in this process's memory, with the board version it reflects.
+  // One board in this process's memory; guarded by boardsMutex_.
   struct Board {
-    std::mutex mutex;        // held while syncing and reading
     bool loaded = false;
-    int64_t version = 0;
-    double syncedFrom = -1;  // steady time at which the last sync's statement began
     RankBoard order{{}};
   };
   using BoardId = std::tuple<std::string, int64_t, std::string>;  // keyword, season, country
@@ -126,7 +123,9 @@ class PgStore final : public Store {
   // Runs f(RankBoard*) on the board brought up to date (null when that failed).
   template <class F>
   auto withBoard(Connection& c, const BoardKey& b, F f);
-  bool syncBoard(Connection& c, const BoardKey& b, Board& board);
+  // Under feedMutex_: applies the score changes this process has not seen yet.
+  bool syncFeed(Connection& c, double asked);
+  bool startFeed(Connection& c);
   bool loadBoard(Connection& c, const BoardKey& b, Board& board);
   StoreStatus writeScore(const BoardKey& b, int64_t account, int64_t points, const ScoreEntry& e, int64_t now,
                          bool add);
@@ -137,6 +136,14 @@ class PgStore final : public Store {
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> idle_;
   std::atomic<int64_t> waits_{0}, scoreWrites_{0};
+
+  // The change feed: the highest change applied, the lower numbers not seen yet (writes that
+  // were still committing, or never will: each waits until its deadline), and when the last
+  // reading of the feed began.
+  std::mutex feedMutex_;
+  int64_t feedSeq_ = -1;  // -1: not started
+  std::map<int64_t, double> missing_;
+  double feedFrom_ = -1;
 
   std::shared_mutex boardsMutex_;
   std::map<BoardId, std::shared_ptr<Board>> boards_;

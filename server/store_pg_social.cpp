@@ -11,8 +11,11 @@ namespace {
 constexpr int64_t kMaxRows = 100;
 constexpr int64_t kScoreCeiling = 1LL << 62;
 constexpr size_t kMaxBoards = 2000;
-constexpr int64_t kChangeKeepSec = 3600;   // a process further behind than this loads the board anew
-constexpr int64_t kMaxChangesApplied = 20000;  // beyond this many, loading anew is cheaper
+constexpr int64_t kChangeKeepSec = 3600;       // score changes are kept this long
+constexpr double kIdleReloadSec = 1800;        // a process idle this long loads its boards anew
+constexpr int64_t kMaxChangesApplied = 50000;  // beyond this many, loading anew is cheaper
+constexpr int64_t kRecentChanges = 10000;      // how far back a skipped number is waited for
+constexpr double kMissingWaitSec = 30;         // and for how long
 
 void ClampRange(int64_t& first, int64_t& last) {
   first = std::max<int64_t>(first, 1);
@@ -50,17 +53,6 @@ std::string ArrayText(const std::vector<int64_t>& ids) {
 }  // namespace
 
 bool PgStore::loadBoard(Connection& c, const BoardKey& b, Board& board) {
-  // The version and the rows from one snapshot.
-  PgTx tx(c, true);
-  if (!tx.ok()) return false;
-  const double started = SteadyNow();
-  int64_t version = 0;
-  {
-    PgQuery v(c, "SELECT version FROM board_versions WHERE keyword = $1 AND season = $2");
-    v.bind(b.keyword).bind(b.season);
-    if (v.row()) version = v.i64(0);
-    else if (!v.ok()) return false;
-  }
   std::vector<RankEntry> entries;
   if (b.country.empty()) {
     PgQuery s(c,
@@ -77,50 +69,100 @@ bool PgStore::loadBoard(Connection& c, const BoardKey& b, Board& board) {
     while (s.row()) entries.push_back({s.i64(0), s.i64(1), s.i64(2)});
     if (!s.ok()) return false;
   }
-  if (!tx.commit()) return false;
+  std::unique_lock write(boardsMutex_);
   board.order = RankBoard(std::move(entries));
-  board.version = version;
   board.loaded = true;
-  board.syncedFrom = started;
   return true;
 }
 
-bool PgStore::syncBoard(Connection& c, const BoardKey& b, Board& board) {
-  const double started = SteadyNow();
-  // The board's version and every change above ours, from one snapshot.
-  PgQuery s(c,
-            "SELECT v.version, x.version, x.account_id, x.score, x.updated_at, x.country "
-            "FROM board_versions v LEFT JOIN score_changes x ON x.keyword = v.keyword AND x.season = v.season "
-            "AND x.version > $3 WHERE v.keyword = $1 AND v.season = $2 ORDER BY x.version LIMIT $4");
-  s.bind(b.keyword).bind(b.season).bind(board.version).bind(kMaxChangesApplied);
-  struct Change {
-    int64_t version;
-    RankEntry e;
-    std::string country;
-  };
-  std::vector<Change> changes;
-  int64_t current = 0;
-  while (s.row()) {
-    current = s.i64(0);
-    if (!s.null(1)) changes.push_back({s.i64(1), {s.i64(3), s.i64(4), s.i64(2)}, s.text(5)});
+bool PgStore::startFeed(Connection& c) {
+  // Numbers below the newest that are not there yet belong to writes still committing (or
+  // rolled back): they are read again until they appear or their time is up.
+  PgQuery top(c, "SELECT COALESCE(MAX(seq), 0) FROM score_changes");
+  if (!top.row()) return false;
+  const int64_t newest = top.i64(0);
+  PgQuery seen(c, "SELECT seq FROM score_changes WHERE seq > $1 ORDER BY seq");
+  seen.bind(newest - kRecentChanges);
+  std::vector<int64_t> present;
+  while (seen.row()) present.push_back(seen.i64(0));
+  if (!seen.ok()) return false;
+  const double deadline = SteadyNow() + kMissingWaitSec;
+  missing_.clear();
+  size_t at = 0;
+  for (int64_t n = std::max<int64_t>(1, newest - kRecentChanges + 1); n <= newest; ++n) {
+    while (at < present.size() && present[at] < n) ++at;
+    if (at >= present.size() || present[at] != n) missing_[n] = deadline;
   }
-  if (!s.ok()) return false;
-  if (current == board.version) {
-    board.syncedFrom = started;
+  feedSeq_ = newest;
+  return true;
+}
+
+bool PgStore::syncFeed(Connection& c, double asked) {
+  // A reading that began after this request arrived saw every write answered before it.
+  if (feedSeq_ >= 0 && feedFrom_ >= asked) return true;
+  const double started = SteadyNow();
+  if (feedSeq_ >= 0 && started - feedFrom_ > kIdleReloadSec) {
+    // Idle longer than the log is kept: begin again from fresh copies.
+    std::unique_lock write(boardsMutex_);
+    boards_.clear();
+    feedSeq_ = -1;
+  }
+  if (feedSeq_ < 0) {
+    if (!startFeed(c)) return false;
+    feedFrom_ = started;
     return true;
   }
-  // Only an unbroken run of versions up to the current one may be applied; a gap means the
-  // log was pruned past us.
-  bool unbroken = !changes.empty() && changes.front().version == board.version + 1 &&
-                  changes.back().version == current;
-  for (size_t i = 1; unbroken && i < changes.size(); ++i) unbroken = changes[i].version == changes[i - 1].version + 1;
-  if (!unbroken) return loadBoard(c, b, board);
-  for (const Change& ch : changes) {
-    if (b.country.empty() || ch.country == b.country) board.order.put(ch.e);
-    else board.order.remove(ch.e.account);
+  std::vector<int64_t> waiting;
+  for (auto it = missing_.begin(); it != missing_.end();) {
+    if (it->second < started) {
+      it = missing_.erase(it);
+    } else {
+      waiting.push_back(it->first);
+      ++it;
+    }
   }
-  board.version = current;
-  board.syncedFrom = started;
+  PgQuery s(c,
+            "SELECT seq, keyword, season, account_id, score, updated_at, country FROM score_changes "
+            "WHERE seq > $1 OR seq = ANY($2::bigint[]) ORDER BY seq LIMIT $3");
+  s.bind(feedSeq_).bind(ArrayText(waiting)).bind(kMaxChangesApplied);
+  struct Change {
+    int64_t seq;
+    std::string keyword, country;
+    int64_t season;
+    RankEntry e;
+  };
+  std::vector<Change> changes;
+  while (s.row()) changes.push_back({s.i64(0), s.text(1), s.text(6), s.i64(2), {s.i64(4), s.i64(5), s.i64(3)}});
+  if (!s.ok()) return false;
+  std::unique_lock write(boardsMutex_);
+  if (int64_t(changes.size()) >= kMaxChangesApplied) {
+    // Far behind: fresh copies are cheaper than the catching up.
+    boards_.clear();
+    feedSeq_ = -1;
+    write.unlock();
+    if (!startFeed(c)) return false;
+    feedFrom_ = started;
+    return true;
+  }
+  const double deadline = started + kMissingWaitSec;
+  // In number order: one account's writes commit in that order (its row lock), so the last
+  // applied is its newest; different accounts' changes do not depend on each other.
+  for (const Change& ch : changes) {
+    missing_.erase(ch.seq);
+    if (ch.seq > feedSeq_) {
+      for (int64_t n = std::max(feedSeq_ + 1, ch.seq - kRecentChanges); n < ch.seq; ++n) missing_[n] = deadline;
+      feedSeq_ = ch.seq;
+    }
+    for (auto it = boards_.lower_bound(BoardId{ch.keyword, ch.season, ""}); it != boards_.end(); ++it) {
+      if (std::get<0>(it->first) != ch.keyword || std::get<1>(it->first) != ch.season) break;
+      Board& board = *it->second;
+      if (!board.loaded) continue;
+      const std::string& country = std::get<2>(it->first);
+      if (country.empty() || country == ch.country) board.order.put(ch.e);
+      else board.order.remove(ch.e.account);
+    }
+  }
+  feedFrom_ = started;
   return true;
 }
 
@@ -131,37 +173,32 @@ auto PgStore::withBoard(Connection& c, const BoardKey& b, F f) {
   const BoardId id{b.keyword, b.season, b.country};
   std::shared_ptr<Board> board;
   {
-    std::shared_lock read(boardsMutex_);
-    auto it = boards_.find(id);
-    if (it != boards_.end()) board = it->second;
-  }
-  if (!board) {
-    std::unique_lock write(boardsMutex_);
-    auto it = boards_.find(id);
-    if (it == boards_.end()) {
-      // A new season starts with empty boards; older ones are never asked for again (a
-      // reader still holding one keeps it alive until it is done).
-      for (auto old = boards_.begin(); old != boards_.end();) {
-        old = std::get<1>(old->first) < b.season ? boards_.erase(old) : std::next(old);
+    std::lock_guard feed(feedMutex_);
+    if (!syncFeed(c, asked)) return f(static_cast<RankBoard*>(nullptr));
+    {
+      std::unique_lock write(boardsMutex_);
+      auto it = boards_.find(id);
+      if (it == boards_.end()) {
+        // A new season starts with empty boards; older ones are never asked for again.
+        for (auto old = boards_.begin(); old != boards_.end();)
+          old = std::get<1>(old->first) < b.season ? boards_.erase(old) : std::next(old);
+        if (boards_.size() >= kMaxBoards) boards_.clear();
+        it = boards_.emplace(id, std::make_shared<Board>()).first;
       }
-      if (boards_.size() >= kMaxBoards) boards_.clear();
-      it = boards_.emplace(id, std::make_shared<Board>()).first;
+      board = it->second;
     }
-    board = it->second;
+    // Loaded after the feed was read: what committed before is in the rows, what commits
+    // after comes with the feed (a change applied twice, in number order, ends the same).
+    if (!board->loaded && !loadBoard(c, b, *board)) return f(static_cast<RankBoard*>(nullptr));
   }
-  std::lock_guard lock(board->mutex);
-  // A sync whose statement began after this request arrived saw every write that was
-  // answered before it: nothing more to fetch.
-  bool fresh = board->loaded && board->syncedFrom >= asked;
-  if (!fresh) fresh = board->loaded ? syncBoard(c, b, *board) : loadBoard(c, b, *board);
-  return f(fresh ? &board->order : static_cast<RankBoard*>(nullptr));
+  std::shared_lock read(boardsMutex_);
+  return f(&board->order);
 }
 
 StoreStatus PgStore::writeScore(const BoardKey& b, int64_t account, int64_t points, const ScoreEntry& e,
                                 int64_t now, bool add) {
   Lease c(*this);
-  // One statement: the score row, the board's next version (whose row lock orders the
-  // board's writes) and the change under that version.
+  // One statement: the score row and the change every process's copy follows.
   const char* addSql =
       "WITH s AS (INSERT INTO scores(keyword, season, account_id, score, name, country, level, photo_url, "
       "  info, updated_at) VALUES ($1, $2, $3, LEAST($4::bigint, $5::bigint), $6, $7, $8, $9, $10, $11) "
@@ -169,11 +206,9 @@ StoreStatus PgStore::writeScore(const BoardKey& b, int64_t account, int64_t poin
       "  updated_at = CASE WHEN excluded.score = 0 THEN scores.updated_at ELSE excluded.updated_at END, "
       "  score = LEAST(scores.score + excluded.score, $5::bigint), name = excluded.name, "
       "  country = excluded.country, level = excluded.level, photo_url = excluded.photo_url, "
-      "  info = excluded.info RETURNING score, updated_at, country), "
-      "v AS (INSERT INTO board_versions(keyword, season, version) VALUES ($1, $2, 1) "
-      "  ON CONFLICT (keyword, season) DO UPDATE SET version = board_versions.version + 1 RETURNING version) "
-      "INSERT INTO score_changes(keyword, season, version, account_id, score, updated_at, country, at) "
-      "SELECT $1, $2, v.version, $3, s.score, s.updated_at, s.country, $11 FROM s, v RETURNING version";
+      "  info = excluded.info RETURNING score, updated_at, country) "
+      "INSERT INTO score_changes(keyword, season, account_id, score, updated_at, country, at) "
+      "SELECT $1, $2, $3, s.score, s.updated_at, s.country, $11 FROM s RETURNING seq";
   const char* setSql =
       "WITH s AS (INSERT INTO scores(keyword, season, account_id, score, name, country, level, photo_url, "
       "  info, updated_at) VALUES ($1, $2, $3, LEAST($4::bigint, $5::bigint), $6, $7, $8, $9, $10, $11) "
@@ -181,11 +216,9 @@ StoreStatus PgStore::writeScore(const BoardKey& b, int64_t account, int64_t poin
       "  updated_at = CASE WHEN scores.score = excluded.score THEN scores.updated_at ELSE excluded.updated_at END, "
       "  score = excluded.score, name = excluded.name, country = excluded.country, "
       "  level = excluded.level, photo_url = excluded.photo_url, info = excluded.info "
-      "  RETURNING score, updated_at, country), "
-      "v AS (INSERT INTO board_versions(keyword, season, version) VALUES ($1, $2, 1) "
-      "  ON CONFLICT (keyword, season) DO UPDATE SET version = board_versions.version + 1 RETURNING version) "
-      "INSERT INTO score_changes(keyword, season, version, account_id, score, updated_at, country, at) "
-      "SELECT $1, $2, v.version, $3, s.score, s.updated_at, s.country, $11 FROM s, v RETURNING version";
+      "  RETURNING score, updated_at, country) "
+      "INSERT INTO score_changes(keyword, season, account_id, score, updated_at, country, at) "
+      "SELECT $1, $2, $3, s.score, s.updated_at, s.country, $11 FROM s RETURNING seq";
   PgQuery s(*c, add ? addSql : setSql);
   s.bind(b.keyword).bind(b.season).bind(account).bind(points).bind(kScoreCeiling);
   s.bind(e.name).bind(e.country).bind(e.level).bind(e.photoUrl).bind(e.info).bind(now);

@@ -64,26 +64,19 @@ CREATE TABLE scores (
 );
 CREATE INDEX scores_order ON scores(keyword, season, score DESC, updated_at, account_id);
 
--- Every server process keeps the boards it is asked about in memory. A score write bumps its
--- board's version and leaves the changed row here under that version, in the same statement;
--- the version row's lock makes a board's versions commit in order, so a process that has
--- applied versions up to v is current as soon as it finds nothing above v.
-CREATE TABLE board_versions (
-  keyword TEXT NOT NULL,
-  season  BIGINT NOT NULL,
-  version BIGINT NOT NULL,
-  PRIMARY KEY (keyword, season)
-);
+-- Every server process keeps the boards it is asked about in memory. A score write records
+-- the changed row here, in the same statement; processes read the rows above the last one
+-- they applied (and the numbers they saw skipped, which belong to writes still committing),
+-- so each copy follows every process's writes.
 CREATE TABLE score_changes (
+  seq        BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
   keyword    TEXT NOT NULL,
   season     BIGINT NOT NULL,
-  version    BIGINT NOT NULL,
   account_id BIGINT NOT NULL,
   score      BIGINT NOT NULL,
   updated_at BIGINT NOT NULL,
   country    TEXT NOT NULL,
-  at         BIGINT NOT NULL,
-  PRIMARY KEY (keyword, season, version)
+  at         BIGINT NOT NULL
 );
 CREATE INDEX score_changes_at ON score_changes(at);
 
