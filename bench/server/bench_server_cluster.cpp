@@ -215,6 +215,11 @@ Stats Load(int port, int clients, double seconds, double rate, const Mix& mix, b
   return all;
 }
 
+std::string LoadAverage() {
+  std::string s = ReadAll("/proc/loadavg");
+  return s.substr(0, s.find(' '));
+}
+
 int64_t ServerRssKb(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -292,7 +297,10 @@ std::string SqliteValue(const std::string& db, const std::string& sql) {
 // upload their cloud save, publish their card, read boards, talk and mail. At the end each
 // player's last acknowledged save version and score must be in the database.
 struct SoakReport {
-  int64_t requests = 0, failures = 0, lost = 0;
+  // lost: an acknowledged write that is not in the database; overtaken: one replaced there by
+  // an older write of the same player that never got an answer (it timed out, and the
+  // server carried it out later).
+  int64_t requests = 0, failures = 0, lost = 0, overtaken = 0;
   double worstMinuteP99 = 0;
   int64_t rssFirstKb = 0, rssLastKb = 0;
 };
@@ -301,6 +309,8 @@ SoakReport Soak(Side& side, int players, double seconds, const std::string& payl
   SoakReport rep;
   std::vector<Player> who(static_cast<size_t>(players));
   std::vector<int64_t> lastVersion(size_t(players), 0), lastScore(size_t(players), -1);
+  std::vector<std::vector<int64_t>> unansweredVersions(static_cast<size_t>(players)),
+      unansweredScores(static_cast<size_t>(players));
   std::mutex m;
   std::map<int, std::vector<double>> byMinute;
   std::atomic<int64_t> requests{0}, failures{0};
@@ -347,17 +357,20 @@ SoakReport Soak(Side& side, int players, double seconds, const std::string& payl
           const int roll = int(rng() % 10);
           if (roll == 0) send("user/login", "", p);
           score += int64_t(rng() % 500);
-          if (send("rank/setScore", "\"period\":20,\"keyword\":\"World\",\"point\":" + std::to_string(score) +
-                                        ",\"level\":3,\"name\":\"soak\",\"photo_url\":\"\",\"info\":\"1\"",
-                   p).result == 0)
-            lastScore[size_t(i)] = score;
+          const Result scored = send("rank/setScore", "\"period\":20,\"keyword\":\"World\",\"point\":" + std::to_string(score) +
+                                                         ",\"level\":3,\"name\":\"soak\",\"photo_url\":\"\",\"info\":\"1\"",
+                                     p);
+          if (scored.result == 0) lastScore[size_t(i)] = score;
+          else if (scored.status == 0) unansweredScores[size_t(i)].push_back(score);
           send("rank/getRangeList", "\"local\":\"0\",\"period\":20,\"keyword\":\"World\",\"range_min\":1,\"range_max\":20", p);
           if (roll < 3) {
             const int64_t v = lastVersion[size_t(i)] + 1;
             Player cloud{"cloud" + p.uniqid, p.secret};
-            if (send("user/uploadSaveFile", "\"version\":" + std::to_string(v) + ",\"keyword\":\"save\",\"sns_id\":\"\",\"data\":" + Quote(payload), cloud)
-                    .result == 0)
-              lastVersion[size_t(i)] = v;
+            const Result up = send("user/uploadSaveFile",
+                                   "\"version\":" + std::to_string(v) + ",\"keyword\":\"save\",\"sns_id\":\"\",\"data\":" + Quote(payload),
+                                   cloud);
+            if (up.result == 0) lastVersion[size_t(i)] = v;
+            else if (up.status == 0) unansweredVersions[size_t(i)].push_back(v);
           }
           if (roll == 4) send("talk/getList", "\"range_min\":1,\"range_max\":20", p);
           if (roll == 5) send("talk/post", "\"talk_type\":20,\"user_id\":" + Quote(p.uniqid) + ",\"user_name\":\"soak\",\"content\":\"ahoy\"", p);
@@ -387,14 +400,19 @@ SoakReport Soak(Side& side, int players, double seconds, const std::string& payl
       ++rep.lost;
       continue;
     }
-    if (lastVersion[size_t(i)] > 0 &&
-        side.query("SELECT version FROM cloud_saves WHERE cloud_id = 'cloud" + p.uniqid + "' AND keyword = 'save'") !=
-            std::to_string(lastVersion[size_t(i)]))
-      ++rep.lost;
-    if (lastScore[size_t(i)] >= 0 &&
-        side.query("SELECT s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE a.uniqid = '" + p.uniqid +
-                   "' AND s.keyword = 'World' ORDER BY s.season DESC LIMIT 1") != std::to_string(lastScore[size_t(i)]))
-      ++rep.lost;
+    auto check = [&](int64_t acknowledged, const std::vector<int64_t>& unanswered, const std::string& query) {
+      if (acknowledged <= 0) return;
+      const std::string kept = side.query(query);
+      if (kept == std::to_string(acknowledged)) return;
+      const int64_t k = std::atoll(kept.c_str());
+      if (!kept.empty() && std::find(unanswered.begin(), unanswered.end(), k) != unanswered.end()) ++rep.overtaken;
+      else ++rep.lost;
+    };
+    check(lastVersion[size_t(i)], unansweredVersions[size_t(i)],
+          "SELECT version FROM cloud_saves WHERE cloud_id = 'cloud" + p.uniqid + "' AND keyword = 'save'");
+    check(lastScore[size_t(i)], unansweredScores[size_t(i)],
+          "SELECT s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE a.uniqid = '" + p.uniqid +
+              "' AND s.keyword = 'World' ORDER BY s.season DESC LIMIT 1");
   }
   return rep;
 }
@@ -418,6 +436,7 @@ int main(int argc, char** argv) {
   const int soakPlayers = int(EnvInt("HV_SOAK_PLAYERS", quick ? 200 : 2000));
   const double soakSeconds = double(EnvInt("HV_SOAK_SECONDS", quick ? 15 : 1800));
   const int clients = quick ? 16 : 64;
+  const std::string loadAtStart = LoadAverage();
 
   char pattern[] = "/tmp/hv-bench-cluster-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
@@ -474,9 +493,9 @@ int main(int argc, char** argv) {
   if (soakOnly) {
     SoakReport soak = Soak(pgSide, soakPlayers, soakSeconds, payload);
     std::printf("soak: %d players, %.0f s, %lld requests, %lld failures, %lld acknowledged writes missing, "
-                "worst one-minute p99 %.1f ms\n",
+                "%lld overtaken, worst one-minute p99 %.1f ms\n",
                 soakPlayers, soakSeconds, (long long)soak.requests, (long long)soak.failures, (long long)soak.lost,
-                soak.worstMinuteP99);
+                (long long)soak.overtaken, soak.worstMinuteP99);
     Run("kill $(cat " + lite + "/pid) 2>/dev/null");
     Run(std::string(HV_DEPLOY_DIR "/local-cluster.sh remove ") + cluster + " >/dev/null");
     std::filesystem::remove_all(dir);
@@ -508,17 +527,20 @@ int main(int argc, char** argv) {
 
   SoakReport soak = Soak(pgSide, soakPlayers, soakSeconds, payload);
 
-  std::printf("\nServer cluster: %lld players, %d clients, %.0f s phases, %u cores\n", (long long)players, clients, phase,
-              std::thread::hardware_concurrency());
+  std::printf("\nServer cluster: %lld players, %d clients, %.0f s phases, %u cores, load average %s at the start, %s "
+              "at the end (other work on the machine slows both sides alike)\n",
+              (long long)players, clients, phase, std::thread::hardware_concurrency(), loadAtStart.c_str(),
+              LoadAverage().c_str());
   std::printf("| %-36s | %14s | %26s |\n", "figure", "1 x SQLite", "3 x PostgreSQL + HAProxy");
   std::printf("|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(16, '-').c_str(), std::string(28, '-').c_str());
   for (const Row& r : rows)
     std::printf("| %-36s | %9.1f %-4s | %21.1f %-4s |\n", r.what.c_str(), r.lite, r.unit.c_str(), r.pg, r.unit.c_str());
   std::printf("| %-36s | %14s | %21.2f x    |\n", "throughput ratio", "1.00 x", peak[1].rate() / std::max(1.0, peak[0].rate()));
   std::printf("\nSoak (3 x PostgreSQL): %d players, %.0f s, %lld requests, %lld failures, %lld acknowledged writes "
-              "missing, worst one-minute p99 %.1f ms, server memory %lld kB after the first minute, %lld kB at the end\n",
+              "missing, %lld overtaken by an older unanswered write, worst one-minute p99 %.1f ms, server memory "
+              "%lld kB after the first minute, %lld kB at the end\n",
               soakPlayers, soakSeconds, (long long)soak.requests, (long long)soak.failures, (long long)soak.lost,
-              soak.worstMinuteP99, (long long)soak.rssFirstKb, (long long)soak.rssLastKb);
+              (long long)soak.overtaken, soak.worstMinuteP99, (long long)soak.rssFirstKb, (long long)soak.rssLastKb);
   std::printf("unexpected answers during the load phases: %lld\n", (long long)failures);
 
   Run("kill $(cat " + lite + "/pid) 2>/dev/null");
