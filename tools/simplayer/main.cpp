@@ -2,7 +2,11 @@
 // prints one line per in-game day, so that the economy curve can be checked against the real
 // rules rather than a model of them.
 //
-//   simplayer [--assets DIR] [--days N] [--hours H] [--seed S] [--region NAME]
+//   simplayer [--assets DIR] [--days N] [--hours H] [--seed S] [--region NAME] [--levels]
+//             [--until-level L]
+//
+// --levels prints, instead of the days, one line per level reached: "level L H" with the hours
+// of play it took; --until-level stops the run once the company reaches that level.
 //
 // Each day the player plays H hours (default 2) one second at a time, as the game tick does:
 // ships in port are loaded with the best orders for a route of one or two ports of call and
@@ -52,6 +56,8 @@ struct Options {
   double hours = 2.0;
   unsigned seed = 1;
   std::string region;
+  bool levels = false;
+  int untilLevel = 0;
 };
 
 // The player needs this long per voyage (load, pick the route, send off): at most one
@@ -73,6 +79,7 @@ struct Player {
   int totalVoyages = 0;
   int portsBought = 0;
   int shipsBought = 0;
+  int shipsRenewed = 0;
   int starOrders = 0;
   int videos = 0;
   int repositions = 0;
@@ -94,8 +101,10 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--hours" && more) o->hours = std::clamp(std::atof(argv[++i]), 0.1, 24.0);
     else if (a == "--seed" && more) o->seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     else if (a == "--region" && more) o->region = argv[++i];
+    else if (a == "--levels") o->levels = true;
+    else if (a == "--until-level" && more) o->untilLevel = std::clamp(std::atoi(argv[++i]), 1, 100);
     else {
-      std::fprintf(stderr, "usage: simplayer [--assets DIR] [--days N] [--hours H] [--seed S] [--region NAME]\n");
+      std::fprintf(stderr, "usage: simplayer [--assets DIR] [--days N] [--hours H] [--seed S] [--region NAME] [--levels] [--until-level L]\n");
       return false;
     }
   }
@@ -350,6 +359,28 @@ bool BuyShip(int64_t budget, Player& p) {
   return true;
 }
 
+// With every slot filled, the oldest ship in port makes way for a model at least five levels
+// newer when its sale and the spare gold pay for it: a fleet of starter ships cannot reach
+// the ports of a grown company.
+bool RenewShip(int64_t spare, Player& p) {
+  if (GetMyShipCount() < GetShipSlotMaxCount()) return false;
+  const _SHIPDATA* oldest = nullptr;
+  for (const auto& s : _myShipList) {
+    if (GetMyShipState(const_cast<_SHIPDATA*>(&s)) != kShipInPort || GetMyGoodsLoadCount(s.uid) > 0) continue;
+    if (!oldest || s.level < oldest->level) oldest = &s;
+  }
+  if (!oldest) return false;
+  const int oldLevel = oldest->level;
+  const int uid = oldest->uid;
+  const _SHIPDATA* model = NextShip(spare + GetShipSalePrice(oldest));
+  if (!model || model->level < oldLevel + 5) return false;
+  if (SellMyShip(uid) < 0) return false;
+  if (BuyMyShip(model->shipId, GetShipSale(model)) != 0) return false;
+  ++p.shipsBought;
+  ++p.shipsRenewed;
+  return true;
+}
+
 void Purchases(Player& p) {
   // A ship for every port first; then ports, keeping half of the next port's price while
   // other things are bought.
@@ -365,6 +396,7 @@ void Purchases(Player& p) {
   }
   const int64_t spare = GetGold() - portPrice / 2;
   if (BuyShip(spare, p)) return;
+  if (RenewShip(spare, p)) return;
   // A captain for a ship without one, when four hires' worth is spare.
   clEmployeeManager* staff = clEmployeeManager::share();
   staff->maxSlot = std::max(staff->maxSlot, GetEmployeeMaxCont());
@@ -455,19 +487,27 @@ int main(int argc, char** argv) {
 
   std::printf("simulated player: start port %d (%s), seed %u, %.1f h of play per day\n", start->portId,
               start->region, o.seed, o.hours);
-  PrintHeader();
+  if (!o.levels) PrintHeader();
   const int sessionSec = static_cast<int>(o.hours * 3600.0);
-  for (int day = 1; day <= o.days; ++day) {
+  int64_t played = 0;
+  int shownLevel = rm.level;
+  bool done = false;
+  for (int day = 1; day <= o.days && !done; ++day) {
     p.today = DayTally{};
     p.now = kFirstDay + static_cast<int64_t>(day - 1) * 86400 + 18 * 3600;  // evening play
     sys.simulationRunning = true;
-    for (int s = 0; s < sessionSec; ++s) PlaySecond(p);
+    for (int s = 0; s < sessionSec && !done; ++s) {
+      PlaySecond(p);
+      ++played;
+      for (; o.levels && shownLevel < rm.level; ++shownLevel) std::printf("level %d %.3f\n", shownLevel + 1, played / 3600.0);
+      done = o.untilLevel > 0 && rm.level >= o.untilLevel;
+    }
     sys.simulationRunning = false;
-    PrintDay(day, p);
+    if (!o.levels) PrintDay(day, p);
   }
-  std::printf("voyages %d (and %d empty), ports bought %d, ships bought %d, order buys %d (%d by video), "
+  std::printf("voyages %d (and %d empty), ports bought %d, ships bought %d (%d in place of old ones), order buys %d (%d by video), "
               "total income %lld gold\n",
-              p.totalVoyages, p.repositions, p.portsBought, p.shipsBought, p.starOrders, p.videos,
+              p.totalVoyages, p.repositions, p.portsBought, p.shipsBought, p.shipsRenewed, p.starOrders, p.videos,
               static_cast<long long>(GetDataRecord_TotalIncomeCoin()));
   // Orders that no ship of the fleet could take from their port (goods it cannot carry, a
   // destination out of its range or too small for it) keep their port full.
