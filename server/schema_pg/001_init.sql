@@ -40,6 +40,8 @@ CREATE TABLE cloud_saves (
   updated_at BIGINT NOT NULL,
   PRIMARY KEY (cloud_id, keyword)
 );
+-- The payload is Base64 of deflated data: compressing it again only costs time.
+ALTER TABLE cloud_saves ALTER COLUMN payload SET STORAGE EXTERNAL;
 
 CREATE TABLE player_cards (
   account_id BIGINT NOT NULL REFERENCES accounts(id),
