@@ -7,6 +7,21 @@
 using hvtest::Player;
 using hvtest::ServerHarness;
 
+namespace {
+
+// Debian's PostgreSQL programs of the newest installed version.
+std::string PgProgram(const std::string& name) {
+  std::string best;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
+    const std::string candidate = (e.path() / "bin" / name).string();
+    if (std::filesystem::exists(candidate) && candidate > best) best = candidate;
+  }
+  return best.empty() ? name : best;
+}
+
+}  // namespace
+
 TEST(ServerBackup, ABackupTakenWhileServingRestoresEverything) {
   ServerHarness h;
   ASSERT_TRUE(h.start());
@@ -18,8 +33,8 @@ TEST(ServerBackup, ABackupTakenWhileServingRestoresEverything) {
   ServerHarness restored;
   if (h.postgres()) {
     // pg_dump while the server answers, pg_restore into an empty database.
-    ASSERT_EQ(std::system(("pg_dump -Fc -f " + copy + " '" + h.database.url() + "'").c_str()), 0);
-    ASSERT_EQ(std::system(("pg_restore --no-owner -d '" + restored.database.url() + "' " + copy).c_str()), 0);
+    ASSERT_EQ(std::system((PgProgram("pg_dump") + " -Fc -f " + copy + " '" + h.database.url() + "'").c_str()), 0);
+    ASSERT_EQ(std::system((PgProgram("pg_restore") + " --no-owner -d '" + restored.database.url() + "' " + copy).c_str()), 0);
   } else {
     FILE* out = std::tmpfile();
     ASSERT_EQ(hvserver::RunAdmin({"--data", h.dir.path(), "backup", "--to", copy}, out, stderr, h.now), 0);
