@@ -300,8 +300,18 @@ std::unique_ptr<PgStore> PgStore::Open(const std::string& url, int connections, 
 PgStore::~PgStore() = default;
 
 bool PgStore::Ping() {
-  Lease c(*this);
-  PgQuery q(*c, "SELECT 1");
+  std::lock_guard lock(healthMutex_);
+  if (!health_) health_ = std::make_unique<Connection>();
+  Connection& c = *health_;
+  if (c.broken || !c.conn || PQstatus(c.conn) != CONNECTION_OK) {
+    std::string error;
+    PQfinish(c.conn);
+    c.prepared.clear();
+    c.conn = Connect(url_, error);
+    c.broken = c.conn == nullptr;
+    if (c.broken) return false;
+  }
+  PgQuery q(c, "SELECT 1");
   return q.row();
 }
 

@@ -136,6 +136,10 @@ class PgStore final : public Store {
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> idle_;
   std::atomic<int64_t> waits_{0}, scoreWrites_{0};
+  // The health check has a connection of its own, so a busy pool does not read as a dead
+  // database.
+  std::mutex healthMutex_;
+  std::unique_ptr<Connection> health_;
 
   // The change feed: the highest change applied, the lower numbers not seen yet (writes that
   // were still committing, or never will: each waits until its deadline), and when the last

@@ -1,4 +1,8 @@
 // What a host watches: the health answer, the metrics and the request log.
+#include <chrono>
+#include <set>
+#include <thread>
+
 #include "server_test_util.h"
 
 using hvtest::Player;
@@ -17,9 +21,18 @@ TEST(ServerOps, HealthMetricsAndOneLogLinePerRequest) {
   EXPECT_EQ(h.send("user/login", {}, {p.uniqid, "wrong"}).result(), -4);
   EXPECT_EQ(h.raw("/v1.2/no/suchThing", "{}").status, 404);
 
-  auto metrics = h.http->Get("/metrics");
-  ASSERT_TRUE(metrics);
-  const std::string& m = metrics->body;
+  // A request is counted just after its answer went out, so the count may trail the answer
+  // a moment when the next request comes on another connection.
+  std::string m;
+  for (int i = 0; i < 200; ++i) {
+    auto metrics = h.http->Get("/metrics");
+    ASSERT_TRUE(metrics);
+    m = metrics->body;
+    if (m.find("command=\"unknown\",result=\"-1\"") != std::string::npos &&
+        m.find("command=\"user/login\",result=\"-4\"") != std::string::npos)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_NE(m.find("harbovale_requests_total{command=\"user/login\",result=\"0\"} 1\n"), std::string::npos) << m;
   EXPECT_NE(m.find("harbovale_requests_total{command=\"user/login\",result=\"-4\"} 1\n"), std::string::npos);
   EXPECT_NE(m.find("harbovale_requests_total{command=\"unknown\",result=\"-1\"} 1\n"), std::string::npos);
@@ -39,13 +52,20 @@ TEST(ServerOps, HealthMetricsAndOneLogLinePerRequest) {
     ASSERT_TRUE(lines.back().IsObject()) << log.substr(at, end - at);
     at = end + 1;
   }
-  ASSERT_EQ(lines.size(), 6u) << log;  // healthz, sign-up, two logins, unknown, metrics
-  EXPECT_EQ(std::string(lines[2]["command"].GetString()), "user/login");
-  EXPECT_EQ(lines[2]["status"].GetInt(), 200);
-  EXPECT_EQ(lines[2]["result"].GetInt(), 0);
-  EXPECT_EQ(lines[3]["result"].GetInt(), -4);
-  EXPECT_TRUE(lines[3]["ms"].IsNumber());
-  EXPECT_EQ(std::string(lines[3]["peer"].GetString()), "127.0.0.1");
+  ASSERT_GE(lines.size(), 6u) << log;  // healthz, sign-up, two logins, unknown, metrics (maybe more than once)
+  // Lines of requests on different connections may land in either order.
+  std::multiset<std::pair<std::string, int>> seen;
+  for (auto& line : lines) {
+    seen.insert({line["command"].GetString(), line["result"].GetInt()});
+    EXPECT_TRUE(line["ms"].IsNumber());
+    EXPECT_TRUE(line["time"].IsNumber());
+    EXPECT_EQ(std::string(line["peer"].GetString()), "127.0.0.1");
+    if (std::string(line["command"].GetString()) == "user/login") EXPECT_EQ(line["status"].GetInt(), 200);
+  }
+  EXPECT_EQ(seen.count({"user/login", 0}), 1u) << log;
+  EXPECT_EQ(seen.count({"user/login", -4}), 1u) << log;
+  EXPECT_EQ(seen.count({"unknown", -1}), 1u) << log;
+  EXPECT_EQ(seen.count({"healthz", 0}), 1u) << log;
   EXPECT_EQ(log.find(p.secret), std::string::npos) << "bodies, and so secrets, stay out of the log";
 }
 
