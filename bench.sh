@@ -10,4 +10,6 @@ for b in $(find build/bench/bench -maxdepth 3 -type f -name 'bench_*' -perm -u+x
   echo "== $(basename "$b")"
   "$b" "$@" || status=1
 done
+# What one hostile client can make the real server binary hold (memory, connections, waits).
+python3 bench/server/hostile_load.py build/bench/server/harbovale-server || status=1
 exit $status

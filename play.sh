@@ -3,7 +3,27 @@
 # loopback address and opens the game. Arguments are passed to the game (see --help).
 set -euo pipefail
 cd "$(dirname "$0")"
+for a in "$@"; do
+  if [ "$a" = "--help" ] || [ "$a" = "-h" ]; then
+    cat <<'USAGE'
+usage: ./play.sh [game options]
+Installs missing packages, builds the game (build/release), starts the game server on
+127.0.0.1 (unless --offline) and opens the game. HARBOVALE_PORT picks the server's port
+(default 47611). Game options:
+USAGE
+    if [ -x build/release/app/harbovale ]; then
+      build/release/app/harbovale --help | tail -n +2
+    else
+      sed -n '/^std::string LaunchUsage/,/^}/p' app/options.cpp | sed -n 's/^ *"\(  .*\)\\n";\{0,1\}$/\1/p'
+    fi
+    exit 0
+  fi
+done
 ./scripts/deps.sh
+if [ ! -x build/release/app/harbovale ]; then
+  echo "First start: building the game and its server in build/release. This takes a few"
+  echo "minutes; later starts only rebuild what changed."
+fi
 ./scripts/build.sh build/release -DHV_TESTS=OFF -DHV_BENCH=OFF -DHV_FUZZ=OFF >/dev/null
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/harbovale"

@@ -1,10 +1,12 @@
 #include "app/app_delegate.h"
 
 #include "app/bind_online.h"
+#include "app/window_settings.h"
 
 #include "economy/celebration_view.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
+#include "screens/start/save_choice.h"
 #include "editor/editor.h"
 #include "engine/audio_engine.h"
 #include "engine/director.h"
@@ -29,6 +31,7 @@
 #include "screens/common/resource_bar_ui.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/toast.h"
+#include "screens/community/community_desktop_options.h"
 #include "screens/map/map_objects.h"
 #include "screens/tutorial/tutorial.h"
 #include "screens/start/logo_scene.h"
@@ -83,6 +86,7 @@ void BindGameUnits(const LaunchSettings& settings) {
   BindPlayRecordHooks();
   BindFleetHooks();
   BindSaveDocument();
+  BindSaveFailureNotice();
   // The title reads the local save through these; a new game is saved by StartGame.
   GameHooks& hooks = GetGameHooks();
   hooks.load = [] { Load(); };
@@ -113,6 +117,20 @@ void BindGameUnits(const LaunchSettings& settings) {
   SetStaffView({[](const std::string& title, const std::string& text) {
     OpenPopup(title.c_str(), text.c_str(), nullptr, 0, -1);
   }});
+
+  // The options page changes the window through the launch layer, which stores it.
+  DesktopOptionHooks& desktop = GetDesktopOptionHooks();
+  desktop.canChangeWindow = [] {
+    engine::Director& d = engine::Director::instance();
+    return d.isInitialized() && !d.isHeadless();
+  };
+  desktop.isFullscreen = [] { return IsFullscreenMode(); };
+  desktop.setFullscreen = [](bool on) { SetFullscreenMode(on); };
+  desktop.uiScale = [] { return GetUiScale(); };
+  desktop.setUiScale = [](int percent) { SetUiScale(percent); };
+  desktop.uiScaleMin = kUiScaleMin;
+  desktop.uiScaleMax = kUiScaleMax;
+  desktop.uiScaleStep = kUiScaleStep;
 
   engine::LayoutLoaderRegistry& loaders = engine::LayoutLoaderRegistry::global();
   loaders.add(kPopupSceneClass, engine::LayoutLoaderFor<PopupScene>::loader());

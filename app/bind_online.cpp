@@ -1,6 +1,7 @@
 #include "app/bind_online.h"
 
-#include "economy/save_document.h"
+#include "fleet/fleet_view.h"
+#include "save/save_document.h"
 #include "foundation/host_bridge.h"
 #include "online/ads.h"
 #include "online/online_view.h"
@@ -12,6 +13,9 @@
 #include "screens/common/online_hooks.h"
 #include "screens/common/popup.h"
 #include "screens/common/toast.h"
+#include "screens/online/online_play.h"
+#include "screens/online/online_views.h"
+#include "screens/ships/ship_announce.h"
 
 void BindOnlineUnits() {
   BindSaveDocument();
@@ -96,4 +100,14 @@ void BindOnlineUnits() {
     OpenPopup(title.c_str(), message.c_str(), target, type, -1);
   };
   view.openToast = [](const std::string& text) { OpenToast(text.c_str()); };
+  BindOnlineViews();
+  BindOnlinePlay();
+}
+
+// What the running game reports while it is played (screens/online/online_play.h).
+void BindOnlinePlay() {
+  FleetView fleet = GetFleetView();
+  fleet.postWorldScore = [](int64_t total, int level) { online_play::PostWorldScore(total, level); };
+  SetFleetView(std::move(fleet));
+  SetShipAnnounceSender([](const std::string& text) { online_play::Announce(text); });
 }

@@ -13,12 +13,18 @@
 #include "app/app_delegate.h"
 #include "app/demo_scene.h"
 #include "app/options.h"
-#include "economy/save_files.h"
+#include "save/save_files.h"
+#include "app/session_notifications.h"
+#include "app/window_settings.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/http_client.h"
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/testing.h"
+#include "foundation/table_check.h"
+#include "world/world_files_check.h"
+#include "engine/user_default.h"
 
 namespace {
 
@@ -74,6 +80,12 @@ int main(int argc, char** argv) {
     std::printf("harbovale: save backup %d restored\n", options.restoreBackup);
   }
 
+  // The game does not start on a data table or world file that does not read whole.
+  if (!options.demo) {
+    std::string damaged;
+    if (!M_CheckDataTables(&damaged) || !CheckWorldFiles(&damaged)) return fail(damaged, 1);
+  }
+
   // Said before SDL probes for displays, which prints warnings of its own on the way.
   auto unset = [](const char* name) {
     const char* v = std::getenv(name);
@@ -89,7 +101,25 @@ int main(int argc, char** argv) {
   config.width = options.windowWidth;
   config.height = options.windowHeight;
   config.headless = options.headless;
+  if (!options.headless) {
+    // A window opens as the player left it; headless runs always use the given size.
+    app::WindowSettings remembered = app::LoadWindowSettings(engine::UserDefault::instance());
+    if (!options.windowGiven) {
+      if (remembered.geometry.width > 0) {
+        config.width = remembered.geometry.width;
+        config.height = remembered.geometry.height;
+        config.x = remembered.geometry.x;
+        config.y = remembered.geometry.y;
+      } else {
+        app::WindowSizeForUiScale(remembered.uiScale, 0, 0, &config.width, &config.height);
+      }
+    }
+    config.fullscreen = remembered.fullscreen;
+  }
   if (!director.init(config)) return 1;  // the director has said why, in one line
+  // Headless runs have no desktop around them to take the focus away.
+  director.setIdleWhenUnfocused(!options.headless);
+  director.setOnFullscreenChanged([](bool) { app::StoreWindowSettings(); });
   app::LaunchSettings settings;
   settings.offline = options.offline;
   settings.server = options.server;
@@ -104,12 +134,18 @@ int main(int argc, char** argv) {
     director.runWithScene(app::CreateDemoScene());
   } else {
     delegate.applicationDidFinishLaunching();
+    // What the last quit left with the desktop session is the game's to show again.
+    if (!options.headless) app::TakeBackSessionNotifications(app::DesktopSessionNotifier());
   }
 
   bool paced = !options.headless;
   int status = 0;
   int64_t stepped = 0;
   if (!options.script.empty()) {
+    // Headless frames run far faster than replies travel: a scripted play hands each reply to
+    // the game in the frame after its request, so a play against a server goes the same way
+    // every time.
+    if (options.headless) engine::HttpClient::instance().setSettleBeforeDispatchMs(20000);
     // Input comes from the script while it runs. Its first command already sees the scene.
     director.setPollEvents(false);
     director.stepFrame(engine::testing::kFrameDt);
@@ -141,6 +177,11 @@ int main(int argc, char** argv) {
                    options.screenshot.c_str());
       status = 1;
     }
+  }
+  // The director keeps the window's last place and mode after the window is gone.
+  if (!options.headless && !options.demo) {
+    app::StoreWindowSettings();
+    app::HandOverSessionNotifications(app::DesktopSessionNotifier());
   }
   if (director.isInitialized()) director.end();
   app::CloseAudio();

@@ -47,14 +47,16 @@ const std::vector<std::string>& LaunchLanguageCodes() {
 
 std::string LaunchUsage() {
   return "usage: harbovale [options]\n"
-         "  --assets DIR       asset folder (default: ./assets, else $HV_ASSETS)\n"
+         "  --assets DIR       asset folder (default: the installed one, else ./assets, else\n"
+         "                     $HV_ASSETS)\n"
          "  --data-dir DIR     saves and settings (default: $XDG_DATA_HOME/harbovale or\n"
          "                     ~/.local/share/harbovale)\n"
          "  --headless         no window: software rendering, for tests and screenshots\n"
          "  --frames N         quit after N frames\n"
          "  --script FILE      scripted play (commands in docs/script-commands.md)\n"
          "  --screenshot FILE  save the last frame as PNG\n"
-         "  --window WxH       window size (default 960x640)\n"
+         "  --window WxH       window size (default: as the game was last closed, else\n"
+         "                     960x640 times the UI scale)\n"
          "  --server URL       the game server's discovery document\n"
          "  --offline          play without the game server\n"
          "  --language CODE    en, ko, cn, ja, ru, fr, de, es or pt\n"
@@ -139,6 +141,7 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions* out
         *error = "--window needs WIDTHxHEIGHT (64 to 16384 each), not '" + value + "'";
         return false;
       }
+      o.windowGiven = true;
     } else if (flag == "--server") {
       if (!takeValue()) return false;
       if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) {
@@ -170,7 +173,19 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions* out
   return true;
 }
 
-bool ResolveLaunchPaths(LaunchOptions* o, const EnvLookup& env, std::string* error) {
+std::string InstalledAssetsDir() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) return "";
+  fs::path dir = self.parent_path();
+  if (dir.filename() != "bin") return "";
+  fs::path assets = dir.parent_path() / "share" / "harbovale";
+  // The data tables mark a real asset folder; a stray empty folder is not one.
+  return fs::is_directory(assets / "data", ec) ? assets.string() : "";
+}
+
+bool ResolveLaunchPaths(LaunchOptions* o, const EnvLookup& env, std::string* error,
+                        const std::string& installedAssets) {
   auto get = [&](const char* name) -> std::string {
     const char* v = env ? env(name) : nullptr;
     return v ? std::string(v) : std::string();
@@ -181,6 +196,8 @@ bool ResolveLaunchPaths(LaunchOptions* o, const EnvLookup& env, std::string* err
       *error = "assets folder '" + o->assetsDir + "' not found";
       return false;
     }
+  } else if (!installedAssets.empty() && isDirectory(installedAssets)) {
+    o->assetsDir = installedAssets;
   } else if (isDirectory("assets")) {
     o->assetsDir = "assets";
   } else {

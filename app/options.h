@@ -19,6 +19,7 @@ struct LaunchOptions {
   std::string language;    // one of the game's language codes, "" = the stored or device one
   int windowWidth = 960;
   int windowHeight = 640;
+  bool windowGiven = false;  // --window was on the command line (else the remembered window)
   bool demo = false;       // the engine demonstration instead of the game
   int restoreBackup = 0;   // bring back save backup set N (1 = newest) before starting
   bool editor = false;     // show the world editor's button on the world map
@@ -31,10 +32,16 @@ using EnvLookup = std::function<const char*(const char*)>;
 // args: the arguments after the program name. False with a one-line message on a bad flag.
 bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions* out,
                         std::string* error);
-// Fills in the assets folder (--assets, else ./assets, else $HV_ASSETS) and the data folder
-// (--data-dir, else $XDG_DATA_HOME/harbovale, else ~/.local/share/harbovale), creating the
-// data folder. False with a one-line message when either is unusable.
-bool ResolveLaunchPaths(LaunchOptions* options, const EnvLookup& env, std::string* error);
+// The assets of an installed game: PREFIX/share/harbovale beside PREFIX/bin, where this program
+// runs from (so an unpacked package works wherever it lies). "" when there are none.
+std::string InstalledAssetsDir();
+
+// Fills in the assets folder (--assets, else the installed ones, else ./assets, else
+// $HV_ASSETS) and the data folder (--data-dir, else $XDG_DATA_HOME/harbovale, else
+// ~/.local/share/harbovale), creating the data folder. False with a one-line message when
+// either is unusable.
+bool ResolveLaunchPaths(LaunchOptions* options, const EnvLookup& env, std::string* error,
+                        const std::string& installedAssets = InstalledAssetsDir());
 std::string LaunchUsage();
 
 // The language codes --language accepts (the game's own two-letter codes).

@@ -9,8 +9,11 @@ find_package(ZLIB REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(PostgreSQL REQUIRED)
 find_package(Threads REQUIRED)
+# The game server's HTTP front: Boost.Beast over Asio, header-only.
+find_package(Boost 1.74 REQUIRED)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
-# Debian builds cpp-httplib as a library with these feature defines; users must match them.
+# Test and benchmark clients speak to our servers through cpp-httplib; Debian builds it as a
+# library with these feature defines, and users must match them.
 pkg_check_modules(HV_HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
 # Some benchmarks build their state with the tests' fixtures, which use GoogleTest's checks.
 if(HV_TESTS OR HV_BENCH)

@@ -969,12 +969,7 @@ void GameWorldEditScene::pinch(const std::vector<engine::Touch*>& touches) {
 void GameWorldEditScene::onMouseScroll(engine::EventMouse* event) {
   if (!event) return;
   const float amount = event->getScrollY();
-  // The same amount twice in a row is the device repeating one turn.
-  if (amount == 0 || amount == lastWheel_) {
-    lastWheel_ = 0;
-    return;
-  }
-  lastWheel_ = amount;
+  if (!wheelRule_.accept(amount)) return;
   setZoomAt(std::clamp(zoom() + 0.05f * amount, kWheelMin, kWheelMax), Vec2(scrCx, scrCy));
 }
 

@@ -9,6 +9,7 @@
 #include "engine/geometry.h"
 #include "engine/ref.h"
 #include "screens/common/game_scene.h"
+#include "screens/map/map_view.h"
 #include "world/map_point.h"
 
 namespace engine {
@@ -137,7 +138,7 @@ class GameWorldEditScene : public GameScene {
   bool lineDrawing_ = false;
   bool portDragged_ = false;
   bool pointDragged_ = false;
-  float lastWheel_ = 0;
+  WheelRepeatRule wheelRule_;
   int visiblePorts_ = 0;
   int drawnPaths_ = 0;
 };

@@ -188,6 +188,15 @@ void ControlButton::refresh() {
 
   title_->setString(getTitleForState(state));
   title_->setColor(getTitleColorForState(state));
+  if (!preferredSize_.isEmpty()) {
+    // A button of a given size keeps its title inside it: a long translation is drawn smaller.
+    float margin = std::min(marginH_, preferredSize_.width * 0.08f);
+    title_->setMaxWidth(std::max(1.0f, preferredSize_.width - 2 * margin));
+    title_->setMaxHeight(preferredSize_.height);
+    title_->setFit(engine::TextFit::Shrink);
+  } else {
+    title_->setFit(engine::TextFit::None);
+  }
 
   Size size = preferredSize_;
   if (size.isEmpty()) {

@@ -38,11 +38,16 @@ bool Director::init(const DirectorConfig& config) {
   if (headless_) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The software renderer draws into the window's own surface. Left on, SDL would present that
+    // surface through a second, OpenGL renderer, which headless means a software OpenGL: tens of
+    // megabytes and milliseconds a frame for a picture nobody sees.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Nobody listens to a headless run; without this ALSA complains about missing cards.
     if (!SDL_getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   } else {
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // real touches arrive as touches only
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -67,8 +72,21 @@ bool Director::init(const DirectorConfig& config) {
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (config.fullscreen && !headless_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             std::max(1, config.width), std::max(1, config.height), flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (config.x != WindowGeometry::kCentred && config.y != WindowGeometry::kCentred && !headless_) {
+    // A remembered place counts only while some display still shows the window's title bar.
+    SDL_Point corner{config.x + 40, config.y + 10};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+        x = config.x;
+        y = config.y;
+        break;
+      }
+    }
+  }
+  window_ = SDL_CreateWindow(config.title.c_str(), x, y, std::max(1, config.width),
+                             std::max(1, config.height), flags);
   if (!window_) {
     std::fprintf(stderr, "error: cannot open a window: %s\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -98,7 +116,11 @@ bool Director::init(const DirectorConfig& config) {
   title_ = config.title;
   fullscreen_ = config.fullscreen && !headless_;
   frames_ = 0;
-  quit_ = endRequested_ = minimised_ = textInput_ = false;
+  quit_ = endRequested_ = minimised_ = unfocused_ = textInput_ = false;
+  windowed_ = WindowGeometry();
+  windowed_.width = std::max(1, config.width);
+  windowed_.height = std::max(1, config.height);
+  if (!fullscreen_) recordWindowed();
   animating_ = true;
   *input_ = Input();
   updateViewMapping();
@@ -160,10 +182,19 @@ void Director::run() {
   quit_ = false;
   while (window_ && !quit_) {
     if (!animating_) {
-      // In the background: no frames, but keep the window responsive.
-      pollAndDispatch();
+      // In the background: no frames and no busy loop; the process sleeps until the desktop
+      // has something for the window (a restore, the focus, a close).
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 1000)) {
+        if (!(sdlHook_ && sdlHook_(e))) handleEvent(e);
+        pollAndDispatch();
+      }
       applySceneChange();
-      SDL_Delay(20);
+      if (animating_ && window_ && !quit_ && renderer_) {
+        // Back in front: show the current state at once rather than at the next frame.
+        drawScene();
+        SDL_RenderPresent(sdlRenderer_);
+      }
       last = SDL_GetPerformanceCounter();
       continue;
     }
@@ -188,7 +219,7 @@ void Director::stepFrame(float dt) {
   scheduler_->update(dt);
   actions_->update(dt);
   applySceneChange();
-  if (renderer_ && !endRequested_) {
+  if (renderer_ && drawFrames_ && !endRequested_) {
     drawScene();
     SDL_RenderPresent(sdlRenderer_);
     lastStats_ = renderer_->stats();
@@ -288,11 +319,28 @@ Vec2 Director::convertToUI(Vec2 d) const {
   return Vec2(px / k, py / k);
 }
 
-void Director::toggleFullscreen() {
-  if (!window_ || headless_) return;
-  fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+void Director::toggleFullscreen() { setFullscreen(!fullscreen_); }
+
+void Director::setFullscreen(bool on) {
+  if (!window_ || headless_ || on == fullscreen_) return;
+  if (on) recordWindowed();
+  fullscreen_ = on;
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   updateViewMapping();
+  if (onFullscreen_) onFullscreen_(on);
+}
+
+void Director::recordWindowed() {
+  if (!window_ || fullscreen_) return;
+  Uint32 flags = SDL_GetWindowFlags(window_);
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w > 0 && h > 0) {
+    windowed_.width = w;
+    windowed_.height = h;
+  }
+  if (!headless_) SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
 }
 
 void Director::setWindowTitle(const std::string& title) {

@@ -30,10 +30,21 @@ namespace engine {
 class Node;
 class Scene;
 
+// Where a window sits and how big it is when it is not full screen (screen coordinates).
+struct WindowGeometry {
+  static constexpr int kCentred = -100000;  // x or y: centred on the first display
+  int x = kCentred;
+  int y = kCentred;
+  int width = 0;
+  int height = 0;
+};
+
 struct DirectorConfig {
   std::string title;  // the window title, given by the caller
   int width = 1138;   // window size in screen coordinates
   int height = 640;
+  int x = WindowGeometry::kCentred;  // a position off every display is centred instead
+  int y = WindowGeometry::kCentred;
   bool headless = false;   // offscreen video driver and the software renderer
   bool resizable = true;
   bool fullscreen = false;
@@ -94,11 +105,21 @@ class Director {
   Vec2 convertToUI(Vec2 designPoint) const;
 
   void toggleFullscreen();
+  void setFullscreen(bool on);
   bool isFullscreen() const { return fullscreen_; }
+  // The window's place and size the last time it was not full screen.
+  WindowGeometry windowedGeometry() const { return windowed_; }
+  // Told after every change of full screen (F11, Alt+Enter, setFullscreen).
+  void setOnFullscreenChanged(std::function<void(bool)> fn) { onFullscreen_ = std::move(fn); }
+  // Whether losing the keyboard focus stops the frames like minimising does (on by default).
+  void setIdleWhenUnfocused(bool idle) { idleUnfocused_ = idle; }
   void setWindowTitle(const std::string& title);
   void setClearColor(Color4B c) { clearColor_ = c; }
   // Shows frame rate and draw calls in the window title once a second.
   void setDisplayStats(bool on) { displayStats_ = on; }
+  // Off: frames update the scenes but draw nothing (tools that read only the node tree;
+  // a screenshot still draws its frame).
+  void setDrawFrames(bool on) { drawFrames_ = on; }
   bool isDisplayStats() const { return displayStats_; }
 
   // --- scenes ------------------------------------------------------------------------------
@@ -175,8 +196,14 @@ class Director {
   bool endRequested_ = false;
   bool quit_ = false;
   bool minimised_ = false;
+  bool unfocused_ = false;
+  bool idleUnfocused_ = true;
+  WindowGeometry windowed_;
+  void recordWindowed();
+  void setBackground(bool minimised, bool unfocused);
   bool textInput_ = false;
   bool displayStats_ = false;
+  bool drawFrames_ = true;
   double statsTime_ = 0;
   int statsFrames_ = 0;
   uint64_t frames_ = 0;
@@ -185,6 +212,7 @@ class Director {
 
   std::function<void()> onBackground_, onForeground_;
   std::function<void(int, int)> onResize_;
+  std::function<void(bool)> onFullscreen_;
   std::function<bool(const SDL_Event&)> sdlHook_;
 };
 

@@ -68,12 +68,9 @@ void Director::handleEvent(const SDL_Event& e) {
     Vec2 v = mouse - in.pinchCentre + Vec2(kPinchHalfSpan, 0);
     return std::vector<std::pair<int, Vec2>>{{0, in.pinchCentre + v}, {1, in.pinchCentre - v}};
   };
-  auto background = [&](bool entering) {
-    if (entering == minimised_) return;
-    minimised_ = entering;
-    if (entering && onBackground_) onBackground_();
-    if (!entering && onForeground_) onForeground_();
-    ev.dispatchCustomEvent(entering ? kEventComeToBackground : kEventComeToForeground);
+  auto background = [&](bool entering) { setBackground(entering, unfocused_); };
+  auto focus = [&](bool lost) {
+    if (idleUnfocused_) setBackground(minimised_, lost);
   };
 
   switch (e.type) {
@@ -92,7 +89,11 @@ void Director::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED: background(false); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focus(true); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focus(false); break;
+        case SDL_WINDOWEVENT_MOVED: recordWindowed(); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          recordWindowed();
           updateViewMapping();
           if (onResize_) onResize_(mapping_.targetWidth, mapping_.targetHeight);
           ev.dispatchCustomEvent(kEventWindowResized);
@@ -101,7 +102,13 @@ void Director::handleEvent(const SDL_Event& e) {
       }
       break;
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+      if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                            ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                             (e.key.keysym.mod & KMOD_ALT)))) {
+        // Full screen is the window's business; the scene does not see these keys as Enter.
+        toggleFullscreen();
+        break;
+      }
       ev.dispatchKey(mapKey(e.key.keysym.sym), true, e.key.repeat != 0);
       break;
     case SDL_KEYUP:
@@ -209,6 +216,19 @@ void Director::handleEvent(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+// Minimised or without the keyboard focus the game is in the background: no frames, music
+// paused. It comes back when it is neither.
+void Director::setBackground(bool minimised, bool unfocused) {
+  bool was = minimised_ || unfocused_;
+  minimised_ = minimised;
+  unfocused_ = unfocused;
+  bool now = minimised_ || unfocused_;
+  if (now == was) return;
+  if (now && onBackground_) onBackground_();
+  if (!now && onForeground_) onForeground_();
+  events_->dispatchCustomEvent(now ? kEventComeToBackground : kEventComeToForeground);
 }
 
 void Director::startTextInput(const Rect& rect) {

@@ -1,6 +1,8 @@
 #include "engine/http_client.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -14,6 +16,8 @@ namespace engine {
 // a request is live exactly while its callback is registered here.
 struct HttpClient::Impl {
   std::mutex mutex;
+  std::condition_variable finished;  // a transfer completed
+  long settleMs = 0;
   std::deque<std::unique_ptr<HttpTransfer>> pending;
   std::deque<std::unique_ptr<HttpTransfer>> completed;
   std::unordered_map<uint64_t, HttpCallback> callbacks;
@@ -73,7 +77,12 @@ void HttpClient::send(HttpRequest request) {
 size_t HttpClient::dispatchCompleted() {
   std::deque<std::unique_ptr<HttpTransfer>> ready;
   {
-    std::lock_guard lock(impl_->mutex);
+    std::unique_lock lock(impl_->mutex);
+    if (impl_->settleMs > 0) {
+      impl_->finished.wait_for(lock, std::chrono::milliseconds(impl_->settleMs), [this] {
+        return impl_->callbacks.size() <= impl_->completed.size();
+      });
+    }
     ready.swap(impl_->completed);
   }
   size_t ran = 0;
@@ -120,6 +129,16 @@ void HttpClient::shutdown() {
   if (impl_->worker.joinable()) impl_->worker.join();
 }
 
+void HttpClient::setSettleBeforeDispatchMs(long ms) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->settleMs = ms > 0 ? ms : 0;
+}
+
+size_t HttpClient::openCount() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->callbacks.size();
+}
+
 void HttpClient::setDefaultConnectTimeoutMs(long ms) {
   std::lock_guard lock(impl_->mutex);
   impl_->connectTimeoutMs = ms > 0 ? ms : kDefaultConnectTimeoutMs;
@@ -133,8 +152,11 @@ void HttpClient::setDefaultTimeoutMs(long ms) {
 // --- worker thread ---
 
 void HttpClient::Impl::complete(std::unique_ptr<HttpTransfer> transfer) {
-  std::lock_guard lock(mutex);
-  if (callbacks.count(transfer->id)) completed.push_back(std::move(transfer));
+  {
+    std::lock_guard lock(mutex);
+    if (callbacks.count(transfer->id)) completed.push_back(std::move(transfer));
+  }
+  finished.notify_all();
 }
 
 void HttpClient::Impl::dropCancelled(std::vector<std::unique_ptr<HttpTransfer>>& active, bool all) {

@@ -60,6 +60,13 @@ class HttpClient {
   // cancelAll() and stops the worker; later sends fail.
   void shutdown();
 
+  // Scripted plays against a real server: when above 0, dispatchCompleted() first waits (at most
+  // this long) until every request sent so far has finished, so a reply always reaches the game
+  // in the frame after its request, however fast the frames run. 0 (the default): no wait.
+  void setSettleBeforeDispatchMs(long ms);
+  // Requests sent whose callbacks have not run yet (queued, running or finished).
+  size_t openCount() const;
+
   void setDefaultConnectTimeoutMs(long ms);
   void setDefaultTimeoutMs(long ms);
 

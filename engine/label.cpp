@@ -72,7 +72,7 @@ bool breaksAnywhere(uint32_t c) {
 int pickFont(const FontChain& chain, uint32_t cp) {
   for (size_t i = 0; i < chain.fonts.size(); ++i)
     if (TTF_GlyphIsProvided32(chain.fonts[i], cp)) return int(i);
-  return 0;
+  return -1;
 }
 
 }  // namespace
@@ -84,6 +84,7 @@ struct Label::Layout {
   int pixelSize = 0, outlinePx = 0;
   int lineHeight = 0, ascent = 0;
   int width = 0, height = 0;  // texture size in pixels
+  int missing = 0;            // characters no font of the chain has
 };
 
 RefPtr<Label> Label::create() {
@@ -181,85 +182,138 @@ void Label::disableOutline() {
   markDirty();
 }
 
-void Label::layout(float scale) {
-  rasterScale_ = scale;
+// Characters a line may not start with in Chinese and Japanese text: closing brackets and
+// punctuation, small kana and the prolonged sound mark.
+bool TextMayNotStartLine(uint32_t c) {
+  static const char32_t kChars[] =
+      U"、。，．・：；？！ー）」』】〕〉》〙〗｝］〟’”…‥ゝゞヽヾぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ"
+      U"!%),.:;?]}";
+  for (const char32_t* p = kChars; *p; ++p)
+    if (c == *p) return true;
+  return false;
+}
+
+// Characters a line may not end with: opening brackets.
+bool TextMayNotEndLine(uint32_t c) {
+  static const char32_t kChars[] = U"（「『【〔〈《〘〖｛［〝‘“([{";
+  for (const char32_t* p = kChars; *p; ++p)
+    if (c == *p) return true;
+  return false;
+}
+
+std::vector<uint32_t> DecodeUtf8(const std::string& text) { return decodeUtf8(text); }
+
+std::unique_ptr<Label::Layout> Label::measure(float scale, float fontSize) const {
   auto L = std::make_unique<Layout>();
-  L->pixelSize = std::clamp(int(std::lround(fontSize_ * scale)), 1, 1024);
+  L->pixelSize = std::clamp(int(std::lround(fontSize * scale)), 1, 1024);
   L->outlinePx = outlineWidth_ > 0 ? std::max(1, int(std::lround(float(outlineWidth_) * scale))) : 0;
   const FontChain& chain = FontCache::instance().chain(fontName_, L->pixelSize, 0);
-  float wrap = dimensions_.width > 0 ? dimensions_.width * scale - float(2 * L->outlinePx) : 0;
+  float room = fit_ == TextFit::None ? dimensions_.width : (maxWidth_ > 0 ? maxWidth_ : dimensions_.width);
+  float wrap = room > 0 && fit_ != TextFit::Shrink ? room * scale - float(2 * L->outlinePx) : 0;
+  if (chain.fonts.empty()) return L;
 
-  if (!chain.fonts.empty()) {
-    int descent = 0;
-    for (TTF_Font* f : chain.fonts) {
-      L->ascent = std::max(L->ascent, TTF_FontAscent(f));
-      descent = std::max(descent, -TTF_FontDescent(f));
-      L->lineHeight = std::max(L->lineHeight, TTF_FontLineSkip(f));
+  int descent = 0;
+  for (TTF_Font* f : chain.fonts) {
+    L->ascent = std::max(L->ascent, TTF_FontAscent(f));
+    descent = std::max(descent, -TTF_FontDescent(f));
+    L->lineHeight = std::max(L->lineHeight, TTF_FontLineSkip(f));
+  }
+  L->lineHeight = std::max(L->lineHeight, L->ascent + descent);
+
+  std::vector<uint32_t> cps = decodeUtf8(text_);
+  std::vector<int> font(cps.size()), adv(cps.size());
+  for (size_t i = 0; i < cps.size(); ++i) {
+    if (cps[i] == '\t') cps[i] = ' ';
+    if (cps[i] == '\n' || cps[i] == '\r') continue;
+    font[i] = pickFont(chain, cps[i]);
+    if (font[i] < 0) {
+      if (cps[i] != ' ') ++L->missing;
+      font[i] = 0;
     }
-    L->lineHeight = std::max(L->lineHeight, L->ascent + descent);
+    int a = 0;
+    if (TTF_GlyphMetrics32(chain.fonts[size_t(font[i])], cps[i], nullptr, nullptr, nullptr, nullptr, &a) != 0) a = 0;
+    adv[i] = a;
+  }
 
-    std::vector<uint32_t> cps = decodeUtf8(text_);
-    std::vector<int> font(cps.size()), adv(cps.size());
-    for (size_t i = 0; i < cps.size(); ++i) {
-      if (cps[i] == '\t') cps[i] = ' ';
-      if (cps[i] == '\n' || cps[i] == '\r') continue;
-      font[i] = pickFont(chain, cps[i]);
-      int a = 0;
-      if (TTF_GlyphMetrics32(chain.fonts[size_t(font[i])], cps[i], nullptr, nullptr, nullptr, nullptr, &a) != 0) a = 0;
-      adv[i] = a;
+  auto emitLine = [&](size_t a, size_t b) {
+    while (b > a && cps[b - 1] == ' ') --b;  // trailing spaces do not count for alignment
+    Layout::Line line;
+    for (size_t i = a; i < b;) {
+      size_t j = i;
+      Layout::Run run{font[i], "", 0};
+      while (j < b && font[j] == run.font) appendUtf8(run.text, cps[j++]);
+      int w = 0, h = 0;
+      TTF_SizeUTF8(chain.fonts[size_t(run.font)], run.text.c_str(), &w, &h);
+      run.width = w;
+      line.width += w;
+      line.runs.push_back(std::move(run));
+      i = j;
     }
+    L->lines.push_back(std::move(line));
+  };
 
-    auto emitLine = [&](size_t a, size_t b) {
-      while (b > a && cps[b - 1] == ' ') --b;  // trailing spaces do not count for alignment
-      Layout::Line line;
-      for (size_t i = a; i < b;) {
-        size_t j = i;
-        Layout::Run run{font[i], "", 0};
-        while (j < b && font[j] == run.font) appendUtf8(run.text, cps[j++]);
-        int w = 0, h = 0;
-        TTF_SizeUTF8(chain.fonts[size_t(run.font)], run.text.c_str(), &w, &h);
-        run.width = w;
-        line.width += w;
-        line.runs.push_back(std::move(run));
-        i = j;
+  size_t start = 0;
+  for (size_t p = 0; p <= cps.size(); ++p) {
+    if (p < cps.size() && cps[p] != '\n') continue;
+    size_t end = p;  // one paragraph: [start, end)
+    if (end > start && cps[end - 1] == '\r') --end;
+    size_t lineStart = start;
+    float width = 0;
+    size_t lastBreak = std::string::npos;  // a line may end just before this index
+    for (size_t i = start; i < end;) {
+      uint32_t c = cps[i];
+      if (wrap > 0 && c != ' ' && i > lineStart && width + float(adv[i]) > wrap) {
+        size_t cut = breaksAnywhere(c) || lastBreak == std::string::npos || lastBreak <= lineStart
+                         ? i
+                         : lastBreak;
+        // Closing punctuation stays with the character before it, an opening bracket with
+        // the one after it: the break moves back until neither rule is broken.
+        while (cut > lineStart + 1 && (TextMayNotStartLine(cps[cut]) || TextMayNotEndLine(cps[cut - 1]))) --cut;
+        emitLine(lineStart, cut);
+        lineStart = cut;
+        while (lineStart < i && cps[lineStart] == ' ') ++lineStart;
+        width = 0;
+        for (size_t k = lineStart; k < i; ++k) width += float(adv[k]);
+        lastBreak = std::string::npos;
+        continue;  // look at character i again on the new line
       }
-      L->lines.push_back(std::move(line));
+      width += float(adv[i]);
+      if (c == ' ' || breaksAnywhere(c)) lastBreak = i + 1;
+      ++i;
+    }
+    emitLine(lineStart, end);
+    start = p + 1;
+  }
+  int widest = 0;
+  for (const auto& l : L->lines) widest = std::max(widest, l.width);
+  bool empty = text_.empty();
+  L->width = empty ? 0 : std::min(kMaxTextureSide, widest + 2 * L->outlinePx);
+  L->height = empty ? 0 : std::min(kMaxTextureSide, int(L->lines.size()) * L->lineHeight + 2 * L->outlinePx);
+  return L;
+}
+
+void Label::layout(float scale) {
+  rasterScale_ = scale;
+  std::unique_ptr<Layout> L = measure(scale, fontSize_);
+  drawnFontSize_ = fontSize_;
+  if (fit_ != TextFit::None && !text_.empty()) {
+    float roomW = maxWidth_ > 0 ? maxWidth_ : dimensions_.width;
+    float roomH = maxHeight_ > 0 ? maxHeight_ : dimensions_.height;
+    auto fits = [&](const Layout& m) {
+      return (roomW <= 0 || float(m.width) <= roomW * scale + 0.5f) &&
+             (roomH <= 0 || float(m.height) <= roomH * scale + 0.5f);
     };
-
-    size_t start = 0;
-    for (size_t p = 0; p <= cps.size(); ++p) {
-      if (p < cps.size() && cps[p] != '\n') continue;
-      size_t end = p;  // one paragraph: [start, end)
-      if (end > start && cps[end - 1] == '\r') --end;
-      size_t lineStart = start;
-      float width = 0;
-      size_t lastBreak = std::string::npos;  // a line may end just before this index
-      for (size_t i = start; i < end;) {
-        uint32_t c = cps[i];
-        if (wrap > 0 && c != ' ' && i > lineStart && width + float(adv[i]) > wrap) {
-          size_t cut = breaksAnywhere(c) || lastBreak == std::string::npos || lastBreak <= lineStart
-                           ? i
-                           : lastBreak;
-          emitLine(lineStart, cut);
-          lineStart = cut;
-          while (lineStart < i && cps[lineStart] == ' ') ++lineStart;
-          width = 0;
-          for (size_t k = lineStart; k < i; ++k) width += float(adv[k]);
-          lastBreak = std::string::npos;
-          continue;  // look at character i again on the new line
-        }
-        width += float(adv[i]);
-        if (c == ' ' || breaksAnywhere(c)) lastBreak = i + 1;
-        ++i;
-      }
-      emitLine(lineStart, end);
-      start = p + 1;
+    // Each step is a whole pixel size smaller, so the text is redrawn crisp at the size it
+    // ends up at; half the font size is the least a player can still read.
+    const int least = std::max(1, int(std::lround(fontSize_ * scale * 0.5f)));
+    while (!fits(*L) && L->pixelSize > least) {
+      float size = float(L->pixelSize - 1) / scale;
+      if (roomW > 0 && L->width > 0 && fit_ == TextFit::Shrink)
+        size = std::min(size, drawnFontSize_ * roomW * scale / float(L->width));
+      size = std::max(size, float(least) / scale);
+      drawnFontSize_ = size;
+      L = measure(scale, size);
     }
-    int widest = 0;
-    for (const auto& l : L->lines) widest = std::max(widest, l.width);
-    bool empty = text_.empty();
-    L->width = empty ? 0 : std::min(kMaxTextureSide, widest + 2 * L->outlinePx);
-    L->height = empty ? 0 : std::min(kMaxTextureSide, int(L->lines.size()) * L->lineHeight + 2 * L->outlinePx);
   }
 
   textSize_ = Size(float(L->width) / scale, float(L->height) / scale);
@@ -275,6 +329,39 @@ void Label::layout(float scale) {
   textOrigin_ = Vec2(x, y);
   layout_ = std::move(L);
   Node::setContentSize(content);
+}
+
+std::vector<std::string> Label::getLines() const {
+  std::vector<std::string> out;
+  if (!layout_) return out;
+  for (const auto& line : layout_->lines) {
+    std::string text;
+    for (const auto& run : line.runs) text += run.text;
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+
+int Label::getMissingGlyphCount() const { return layout_ ? layout_->missing : 0; }
+
+void Label::setFit(TextFit fit) {
+  if (fit == fit_) return;
+  fit_ = fit;
+  markDirty();
+}
+
+void Label::setMaxWidth(float w) {
+  w = std::max(0.0f, w);
+  if (w == maxWidth_) return;
+  maxWidth_ = w;
+  markDirty();
+}
+
+void Label::setMaxHeight(float h) {
+  h = std::max(0.0f, h);
+  if (h == maxHeight_) return;
+  maxHeight_ = h;
+  markDirty();
 }
 
 namespace {

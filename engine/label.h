@@ -12,8 +12,10 @@
 // rasterisation. Text, font, size, dimensions, alignment, outline width and the window scale do,
 // once, on the next draw; the content size is measured at once, so it is right straight after
 // setString.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/texture.h"
@@ -22,6 +24,19 @@ namespace engine {
 
 enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
+
+// Line-break rules of the scripts written without spaces: a line may not start with closing
+// punctuation (。、」 ...) nor end with an opening bracket. Wrapping keeps them.
+bool TextMayNotStartLine(uint32_t c);
+bool TextMayNotEndLine(uint32_t c);
+// UTF-8 to code points; a damaged sequence gives U+FFFD.
+std::vector<uint32_t> DecodeUtf8(const std::string& text);
+
+// What a label does with a text larger than its room (`setMaxWidth` / `setMaxHeight`, or its
+// dimensions where those are not set). None: nothing, the text runs out. Shrink: one line per
+// paragraph, drawn smaller until it fits, down to half the font size. Wrap: lines broken at
+// the width, drawn smaller until they fit the height, down to half the font size.
+enum class TextFit { None, Shrink, Wrap };
 
 // What every text-showing node offers, so tools can read and set texts without knowing the kind.
 class LabelProtocol {
@@ -60,6 +75,24 @@ class Label : public Node, public LabelProtocol {
   TextHAlignment getHorizontalAlignment() const { return hAlign_; }
   TextVAlignment getVerticalAlignment() const { return vAlign_; }
 
+  void setFit(TextFit fit);
+  TextFit getFit() const { return fit_; }
+  // The room a fitting label keeps its text in; 0 uses the dimensions (or nothing).
+  void setMaxWidth(float w);
+  void setMaxHeight(float h);
+  float getMaxWidth() const { return maxWidth_; }
+  float getMaxHeight() const { return maxHeight_; }
+  // The font size the text is drawn at after fitting (the font size when nothing shrank).
+  float getDrawnFontSize() const { return drawnFontSize_; }
+
+  // --- what the text looks like once laid out (tools and the layout checks read these) ---
+  // The box the glyphs are drawn in, in the label's own space (outline included).
+  Rect getTextBounds() const { return Rect(textOrigin_, textSize_); }
+  // The laid-out lines, after wrapping.
+  std::vector<std::string> getLines() const;
+  // Characters of the text that no font of the label's chain can draw.
+  int getMissingGlyphCount() const;
+
   // Text colour, multiplied with the node colour (white by default).
   void setTextColor(Color4B c) { textColor_ = c; }
   Color4B getTextColor() const { return textColor_; }
@@ -87,6 +120,7 @@ class Label : public Node, public LabelProtocol {
   struct Layout;
   void markDirty();
   void layout(float pixelScale);  // measures lines and sizes (cheap, done at once)
+  std::unique_ptr<Layout> measure(float pixelScale, float fontSize) const;
   void render();                  // draws the textures (lazily, on the next draw)
   float currentScale() const;
 
@@ -101,6 +135,9 @@ class Label : public Node, public LabelProtocol {
   Color4B shadowColor_;
   Vec2 shadowOffset_;
   int outlineWidth_ = 0;
+  TextFit fit_ = TextFit::None;
+  float maxWidth_ = 0, maxHeight_ = 0;
+  float drawnFontSize_ = 12;
   Color4B outlineColor_;
 
   std::unique_ptr<Layout> layout_;

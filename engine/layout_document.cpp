@@ -50,7 +50,7 @@ enum class Key {
   Type, Class, Assign, Tag, Name, Position, Anchor, IgnoreAnchor, Size, Scale, Rotation, Z,
   Visible, Opacity, Color, CascadeOpacity, CascadeColor, Children, Animations, Version, Sequences,
   Frame, File, FlipX, FlipY, Alias, Blend, CapInsets, Insets,
-  Text, Font, FontSize, Dimensions, HAlign, VAlign, TextColor, Shadow, Outline, Pattern, Spacing,
+  Text, Font, FontSize, Dimensions, HAlign, VAlign, TextColor, Shadow, Outline, Fit, MaxWidth, MaxHeight, Pattern, Spacing,
   Title, TitleColor, Background, BackgroundColor, States, Callback, Enabled, Selected, ZoomOnTouch, ZoomScale,
   DarkenOnTouch,
   Direction, ContainerSize, Bounce, Inertia, Clipping, TouchEnabled,
@@ -109,6 +109,9 @@ const std::unordered_map<std::string_view, KeyRule>& keyRules() {
       {"textColor", {Key::TextColor, bit(T::Label)}},
       {"shadow", {Key::Shadow, bit(T::Label)}},
       {"outline", {Key::Outline, bit(T::Label)}},
+      {"fit", {Key::Fit, bit(T::Label)}},
+      {"maxWidth", {Key::MaxWidth, bit(T::Label)}},
+      {"maxHeight", {Key::MaxHeight, bit(T::Label)}},
       {"pattern", {Key::Pattern, bit(T::Digits)}},
       {"spacing", {Key::Spacing, bit(T::Digits)}},
       {"title", {Key::Title, bit(T::Button)}},
@@ -761,6 +764,12 @@ bool Parser::property(Key key, const Json& v, const Path& p, LayoutNodeSpec* n,
       if (!n->outlineColor) n->outlineColor = Color4B::BLACK;
       return true;
     }
+    case Key::Fit: {
+      static const char* const names[] = {"none", "shrink", "wrap"};
+      return choice(v, p, names, &n->fit.emplace(), "fit");
+    }
+    case Key::MaxWidth: return length(v, p, &n->maxWidth.emplace());
+    case Key::MaxHeight: return length(v, p, &n->maxHeight.emplace());
     case Key::Pattern: {
       if (!string(v, p, &n->pattern)) return false;
       // Exactly one %d and no other conversion: the pattern is handed to a formatter.

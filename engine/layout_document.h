@@ -145,6 +145,8 @@ struct LayoutNodeSpec {
   bool shadow = false;
   std::optional<Color4B> outlineColor;
   int outlineWidth = 0;
+  std::optional<uint8_t> fit;  // TextFit value
+  std::optional<LayoutLength> maxWidth, maxHeight;
   std::string pattern;  // digits: frame pattern with one %d
   std::optional<float> spacing;
 

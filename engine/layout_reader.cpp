@@ -257,6 +257,13 @@ class LayoutBuilder {
                           s.shadowOffset.value_or(Vec2(2, -2)));
         }
         if (s.outlineWidth > 0) l->enableOutline(s.outlineColor.value_or(Color4B::BLACK), s.outlineWidth);
+        if (s.maxWidth) l->setMaxWidth(s.maxWidth->resolve(parentArea.width));
+        if (s.maxHeight) l->setMaxHeight(s.maxHeight->resolve(parentArea.height));
+        if (s.fit) {
+          // Without a room of its own a fitting label keeps inside its parent's box.
+          if (!s.maxWidth && !s.dimensions) l->setMaxWidth(parentArea.width);
+          l->setFit(TextFit(*s.fit));
+        }
         if (s.text) l->setString(*s.text);
         break;
       }

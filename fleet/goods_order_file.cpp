@@ -114,6 +114,9 @@ void LoadGoodsOrderListJson(const rapidjson::Document& doc) {
   if (!doc.IsObject()) return;
   auto it = doc.FindMember("GOrder");
   if (it == doc.MemberEnd() || !it->value.IsArray()) return;
+  // The fees the record file kept; the section itself does not carry them.
+  std::vector<std::pair<int32_t, int32_t>> fees;
+  for (const _GOODSORDER& o : __goodsOrderList) fees.emplace_back(o.uniqId, o.transCost);
   __goodsOrderList.clear();
   __goodsOrderSortList.clear();
   for (const auto& v : it->value.GetArray()) {
@@ -124,7 +127,13 @@ void LoadGoodsOrderListJson(const rapidjson::Document& doc) {
     o.portId = JsonInt(v, "3");
     o.finishPortId = JsonInt(v, "4");
     o.quantity = JsonInt(v, "5");
-    Accept(__goodsOrderList, o);
+    // Without the record file's fee it is worked out again, as the cargo screen does, so that
+    // an offer made before that screen opens pays what the order is worth.
+    if (!Accept(__goodsOrderList, o)) continue;
+    _GOODSORDER& added = __goodsOrderList.back();
+    auto kept = std::find_if(fees.begin(), fees.end(), [&](const auto& f) { return f.first == added.uniqId; });
+    if (kept != fees.end()) added.transCost = kept->second;
+    else if (added.star <= 0) GetGoodsOrderTransCost(&added);
   }
 }
 

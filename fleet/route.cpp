@@ -51,8 +51,13 @@ bool SailMyShipRoute(int shipUid, int startPort, const std::vector<int32_t>& rou
   if (route.empty() || !GetMyShip(shipUid)) return false;
   const RoutePrice price = PriceMyShipRoute(shipUid, startPort, route);
   if (out) *out = price;
-  // The distance cost is charged only once the voyage exists: a refused route costs nothing.
-  if (!DepartMyShip(shipUid, startPort, route, price.gold, price.star, price.miles)) return false;
-  if (price.lastDistanceCost < 0) AddGold(price.lastDistanceCost, "Sail Distance Cost");
+  // The distance cost of an empty last port is paid at the start, so the voyage's own result
+  // leaves it out: collecting the voyage must not charge it a second time. It is charged only
+  // once the voyage exists: a refused route costs nothing.
+  const int charged = std::min(0, price.lastDistanceCost);
+  if (!DepartMyShip(shipUid, startPort, route, ClampI64(int64_t(price.gold) - charged), price.star,
+                    price.miles))
+    return false;
+  if (charged < 0) AddGold(charged, "Sail Distance Cost");
   return true;
 }

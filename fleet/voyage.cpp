@@ -58,13 +58,27 @@ float VoyageSpeedFor(float speed, const float crewSkill[3], float damage, float 
   return std::isfinite(s) ? s : 0.0f;
 }
 
+bool IsSailableVoyageRoute(int startPort, int finishPort, const std::vector<int32_t>& route) {
+  if (startPort == 0 || finishPort == 0 || route.empty()) return false;
+  // The ship sails leg by leg: each port of call, and the final port after the last of them,
+  // must be reached by a sail path from the port before it.
+  int previous = startPort;
+  for (int32_t port : route) {
+    if (port == 0 || port == previous || !GetSailPath(previous, port)) return false;
+    previous = port;
+  }
+  return previous == finishPort || GetSailPath(previous, finishPort) != nullptr;
+}
+
 bool clSailingShipData::set(int kind_, int shipKey_, int startPort, int finishPort, std::vector<int32_t>& route,
                             int64_t startTime_) {
   if (kind_ < kVoyageKindPlayer || kind_ > kVoyageKindRival) return false;
   if (startPort == 0 || finishPort == 0 || route.empty()) return false;
-  const clSailPath* direct = GetSailPath(startPort, finishPort);
   const clSailPath* first = GetSailPath(startPort, route.front());
-  if (!direct || !first) return false;
+  // A voyage stored by an older game was checked only for the direct path start -> final port:
+  // it still loads.
+  if (!first || !(IsSailableVoyageRoute(startPort, finishPort, route) || GetSailPath(startPort, finishPort)))
+    return false;
   if (GetSailingShipData(kind_, shipKey_, startPort, finishPort)) return false;
 
   float s = 0.0f;

@@ -62,9 +62,14 @@ class clSailingShipData {
 extern std::vector<clSailingShipData*> __sailingShipList;  // one reference each
 extern int32_t __nextEnemySec;
 
-// Creates a voyage and appends it, unless: the kind is not 0 or 1, a port is 0, no sail path
-// leads from startPort to finishPort or to the first port of call, the list is empty, the
-// ship (or rival model) does not exist, or a voyage with the same identity exists.
+// True when a ship can sail the route leg by leg: a sail path leads from startPort to the first
+// port of call, from each port of call to the next, and on to finishPort when the list does not
+// end with it. No direct path from startPort to finishPort is needed.
+bool IsSailableVoyageRoute(int startPort, int finishPort, const std::vector<int32_t>& route);
+
+// Creates a voyage and appends it, unless: the kind is not 0 or 1, a port is 0, the list is
+// empty, some leg of the route has no sail path (IsSailableVoyageRoute), the ship (or rival
+// model) does not exist, or a voyage with the same identity exists.
 clSailingShipData* SetSailingShipData(int kind, int shipKey, int startPort, int finishPort,
                                       std::vector<int32_t>& ports, int64_t startTime);
 clSailingShipData* GetSailingShipData(int kind, int shipKey);
@@ -87,6 +92,10 @@ int32_t VoyageLegSecondsFor(int32_t totalSoFar, float legMiles, float speed);
 // A player's ship's voyage speed: its speed raised by the crew's "항해 속도" totals (captain,
 // officer, engineer in turn) and lowered by its damage.
 float VoyageSpeedFor(float speed, const float crewSkill[3], float damage, float durability);
+
+// Miles as every screen and record shows them: whole miles, the fraction dropped, so the route
+// screen, the arrival result and the finance records agree.
+int32_t WholeMiles(float miles);
 
 // Departure of the player's ship from startPort along the route (ports of call, the last one
 // final), with the result the route screen worked out. False when the voyage is refused: the

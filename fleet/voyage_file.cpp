@@ -42,6 +42,12 @@ void SaveSailingShipDatasJson(rapidjson::Document& doc) {
     rapidjson::Value ports(rapidjson::kArrayType);
     for (int32_t p : v->ports) ports.PushBack(p, a);
     o.AddMember("pts", ports, a);
+    // The timings as they were set out at departure (the crew may change later) and how many
+    // ports of call lie behind: a restart neither retimes the voyage nor sails a leg twice.
+    rapidjson::Value arrive(rapidjson::kArrayType);
+    for (int32_t t : v->arriveSeconds) arrive.PushBack(t, a);
+    o.AddMember("arr", arrive, a);
+    o.AddMember("rch", static_cast<int>(v->reached.size()), a);
     list.PushBack(o, a);
   }
   doc.RemoveMember("sail");
@@ -61,7 +67,21 @@ void LoadSailingShipDatasJson(const rapidjson::Document& doc) {
       }
     }
     const int64_t start = std::clamp<int64_t>(JsonInt64(o, "sst"), INT32_MIN, INT32_MAX);
-    Restore(JsonInt(o, "who"), JsonInt(o, "inv"), JsonInt(o, "spo"), JsonInt(o, "fpo"), ports, start);
+    const int kind = JsonInt(o, "who"), key = JsonInt(o, "inv"), from = JsonInt(o, "spo"), to = JsonInt(o, "fpo");
+    Restore(kind, key, from, to, ports, start);
+    clSailingShipData* v = GetSailingShipData(kind, key, from, to);
+    if (!v) continue;
+    std::vector<int32_t> arrive;
+    if (auto arr = o.FindMember("arr"); arr != o.MemberEnd() && arr->value.IsArray()) {
+      for (const auto& t : arr->value.GetArray()) arrive.push_back(t.IsInt() ? std::max(0, t.GetInt()) : 0);
+    }
+    if (arrive.size() == v->ports.size() && std::is_sorted(arrive.begin(), arrive.end()))
+      v->arriveSeconds = arrive;
+    if (auto sft = o.FindMember("sft"); sft != o.MemberEnd() && sft->value.IsInt() && sft->value.GetInt() >= 0)
+      v->totalSeconds = std::min(sft->value.GetInt(), v->arriveSeconds.empty() ? 0 : v->arriveSeconds.back());
+    const int reached = std::clamp(JsonInt(o, "rch"), 0, static_cast<int>(v->ports.size()));
+    v->reached.assign(v->ports.begin(), v->ports.begin() + reached);
+    if (reached > 0) v->currentPortId = v->ports[static_cast<size_t>(reached - 1)];
   }
 }
 
@@ -99,6 +119,9 @@ bool ReadSailingShipBytes(const uint8_t* data, size_t size, bool old) {
     std::vector<int32_t> ports;
     if (!ReadPorts(in, &ports)) return false;
     Restore(kind, shipKey, start, finish, ports, startTime);
+    // A voyage shortened before the save keeps its shorter time.
+    clSailingShipData* v = GetSailingShipData(kind, shipKey, start, finish);
+    if (v && !old && total > 0 && total < v->totalSeconds) v->totalSeconds = total;
   }
   return true;
 }

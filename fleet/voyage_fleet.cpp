@@ -92,6 +92,8 @@ void UpdateSailingShipDatasSec() {
   for (clSailingShipData* v : voyages) v->release();
 }
 
+int32_t WholeMiles(float miles) { return TruncD(miles); }
+
 bool DepartMyShip(int shipUid, int startPort, std::vector<int32_t> route, int voyageGold, int voyageStar,
                   float voyageMiles) {
   _SHIPDATA* ship = GetMyShip(shipUid);
@@ -104,7 +106,7 @@ bool DepartMyShip(int shipUid, int startPort, std::vector<int32_t> route, int vo
   ship->arrivalPortId = last;
   ship->voyageGold = voyageGold;
   ship->voyageStar = voyageStar;
-  ship->voyageMiles = TruncD(voyageMiles);
+  ship->voyageMiles = WholeMiles(voyageMiles);
   ship->collectedGold = 0;
   ship->collectedStar = 0;
   RemoveGoodsOrderListInShip(shipUid);

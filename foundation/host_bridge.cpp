@@ -193,6 +193,12 @@ void M_UpdateLocalNotifications() {
 
 int M_GetPendingNotificationCount() { return static_cast<int>(s_notices.size()); }
 
+std::vector<PendingLocalNotification> M_GetPendingNotifications() {
+  std::vector<PendingLocalNotification> out;
+  for (const auto& n : s_notices) out.push_back({n.id, n.dueMs, n.title, n.message});
+  return out;
+}
+
 // ---- push switch ----
 
 void M_SetPushFlagAccessor(std::function<bool()> get, std::function<void(bool)> set) {

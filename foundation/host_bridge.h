@@ -29,6 +29,15 @@ void M_CancelLocalNoticificationAll();
 void M_UpdateLocalNotifications();
 // Notifications waiting for their time.
 int M_GetPendingNotificationCount();
+struct PendingLocalNotification {
+  int id;
+  int64_t dueMs;  // engine clock, milliseconds since the epoch
+  std::string title;
+  std::string message;
+};
+// The waiting notifications in the order they were scheduled (the desktop hands them to the
+// user's session when the game quits).
+std::vector<PendingLocalNotification> M_GetPendingNotifications();
 // Starts the desktop notifier from an argument vector; tests replace it, an empty one
 // restores notify-send.
 using NotificationLauncher = std::function<bool(const std::vector<std::string>& argv)>;

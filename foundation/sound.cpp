@@ -1,6 +1,8 @@
 // Music, effects and the ambient loop effects, over the engine's audio service.
 #include "foundation/sound.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -114,10 +116,21 @@ void M_SetEffectVolume(float volume) {
 
 float M_GetEffectVolume() { return Audio().effectsVolume(); }
 
+namespace {
+float s_effectLevel = 1.0f;
+}
+
+void M_SetEffectLevel(float level) {
+  s_effectLevel = std::clamp(level, 0.0f, 1.0f);
+  if (!__isMuteSound) M_SetEffectVolume(s_effectLevel);
+}
+
+float M_GetEffectLevel() { return s_effectLevel; }
+
 void M_MuteSound(bool mute) {
   __isMuteSound = mute;
   if (s_muteChanged) s_muteChanged(mute);
-  M_SetEffectVolume(mute ? 0.0f : 1.0f);
+  M_SetEffectVolume(mute ? 0.0f : s_effectLevel);
   if (mute && !SoundOff()) Audio().stopAllEffects();
 }
 

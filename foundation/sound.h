@@ -47,7 +47,10 @@ void M_ResumeEffect();
 void M_StopEffect();  // stops every effect and shuts the audio service down
 void M_SetEffectVolume(float volume);
 float M_GetEffectVolume();
-void M_MuteSound(bool mute);
+void M_MuteSound(bool mute);  // unmuting returns the effects to their level
+// The effects volume while they are not muted (0 to 1, default 1); applied at once unless muted.
+void M_SetEffectLevel(float level);
+float M_GetEffectLevel();
 bool M_IsMuteSound();
 void M_PauseSound();
 void M_ResumeSound();

@@ -67,3 +67,8 @@ const char* clTableGrid::cell(int line, int field) const {
   if (static_cast<uint32_t>(field) >= l.cellCount) return "";
   return text_.data() + cells_[l.firstCell + static_cast<uint32_t>(field)];
 }
+
+int clTableGrid::fieldCount(int line) const {
+  if (line < 0 || static_cast<size_t>(line) >= lines_.size()) return 0;
+  return static_cast<int>(lines_[static_cast<size_t>(line)].cellCount);
+}

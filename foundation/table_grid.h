@@ -17,6 +17,7 @@ class clTableGrid {
   int lineCount() const { return lineCount_; }
   int highestField() const { return highestField_; }
   const char* cell(int line, int field) const;
+  int fieldCount(int line) const;  // fields the line has (a line "a\tb" has 2); 0 outside
 
  private:
   struct Line {

@@ -1,13 +1,11 @@
 #include "online/ads.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
-#include <fstream>
 
 #include "economy/currency.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "economy/text_format.h"
 #include "engine/director.h"
 #include "foundation/helpers.h"
@@ -227,22 +225,13 @@ bool g_signedIn = false;
 std::string g_playerID;
 std::string g_playerName;
 
-uint64_t Fnv1a(const std::string& s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 // The player fetched after a successful sign-in.
 void OnPlayerFetched(const std::string& id, const std::string& name) {
   g_playerID = id;
   g_playerName = name;
   QuorNetwork* net = QuorNetwork::share();
   if (net->getCloudID().empty()) net->setCloudID(id);
-  if (net->getUserName().empty() || net->getUserName() == net->getUniqID()) net->setUserName(name);
+  if (net->userName.empty() || net->userName == net->getUniqID()) net->setUserName(name);
 }
 
 void OnAuthorizationFinished(bool success) {
@@ -260,23 +249,10 @@ void OnAuthorizationFinished(bool success) {
 
 }  // namespace
 
-bool DesktopIdentity(std::string* id, std::string* name) {
-  std::string user;
-  if (const passwd* pw = getpwuid(getuid())) user = pw->pw_name ? pw->pw_name : "";
-  if (user.empty()) {
-    const char* env = std::getenv("USER");
-    user = env ? env : "";
-  }
-  if (user.empty()) return false;
-  std::string machine;
-  std::ifstream in("/etc/machine-id");
-  std::getline(in, machine);
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(machine + "/" + user)));
-  *id = std::string("dk") + hex;
-  *name = CutUtf8(user, 63);
-  return true;
-}
+// The desktop has no platform game service. An identity made from the machine and the login
+// name would make every data folder of one user the same player, and put the login name on the
+// boards: the account is the player (its cloud id comes from the server, the name is chosen).
+bool DesktopIdentity(std::string*, std::string*) { return false; }
 
 void GPGManager::Init(IdentitySource source) {
   if (g_gpg.built) return;

@@ -129,6 +129,6 @@ class GPGManager {
   static void Reset();
 };
 
-// The desktop user as the game service sees it: a stable id made from the user and the
-// machine, and the login name.
+// The game service's identity source on the desktop: there is none (false), so the account
+// made with the game server is the player.
 bool DesktopIdentity(std::string* id, std::string* name);

@@ -1,25 +1,65 @@
 #include "online/cloud_decision.h"
 
+#include <algorithm>
+
 #include "economy/play_record.h"
-#include "economy/save_document.h"
 #include "online/quor_network.h"
+#include "save/save_files.h"
 
-bool ShouldTakeCloudSave(int D, int L, int lv, int dl, bool hasSaveFile) {
-  if (D > 0 && D <= L && lv > 1 && lv > dl) return true;
-  if (!hasSaveFile) return true;
-  return L <= 0;
-}
-
-bool ApplyDownloadedCloudSave() {
-  QuorNetwork* net = QuorNetwork::share();
-  if (net->downloadState != 2) return false;
-  if (!ShouldTakeCloudSave(net->downloadVersion, GetSaveDataVersion(), rm.level, net->downloadLevel, IsSaveFile())) {
-    return false;
+CloudChoice DecideCloudSave(const SaveSetSummary& local, int32_t floor, const CloudCopyFacts& cloud) {
+  // A damaged save is neither replaced nor sent: the player chooses what becomes of it.
+  if (local.present && !local.whole) return CloudChoice::kKeepLocal;
+  const bool cloudUsable = cloud.valid && !cloud.deleted && cloud.version > 0;
+  if (!local.present) {
+    // Nothing here to lose; but a deleted save's old cloud copy stays deleted.
+    return cloudUsable && cloud.version >= floor ? CloudChoice::kTakeCloud : CloudChoice::kKeepLocal;
   }
-  if (!net->saveDownloadSaveDataToFile()) return false;
-  Load();
-  return true;
+  if (!cloudUsable) return CloudChoice::kKeepLocalAndUpload;
+  const int32_t localVersion = std::max(local.version, floor);
+  if (cloud.version > localVersion ||
+      (cloud.version == localVersion && cloud.saveTime > local.saveTime))
+    return CloudChoice::kTakeCloud;
+  // The same save on both sides needs no upload; anything saved here since does.
+  if (cloud.version == localVersion && cloud.saveTime == local.saveTime) return CloudChoice::kKeepLocal;
+  return CloudChoice::kKeepLocalAndUpload;
 }
+
+CloudStepResult ApplyCloudStep(bool downloadReplied) {
+  QuorNetwork* net = QuorNetwork::share();
+  CloudStepResult out;
+  out.replaced = ReadLiveSaveSummary();
+  CloudCopyFacts cloud;
+  if (downloadReplied && net->downloadState == 2 && !net->downloadData.empty()) {
+    rapidjson::Document doc;
+    doc.Parse(net->downloadData.data(), net->downloadData.size());
+    if (!doc.HasParseError() && doc.IsObject()) {
+      cloud.valid = true;
+      cloud.deleted = IsDeletedSaveDocument(doc);
+      cloud.version = std::max(net->downloadVersion, getJsonInt(doc, "ver"));
+      cloud.saveTime = net->downloadSaveTime;
+      out.cloud.present = out.cloud.whole = true;
+      out.cloud.version = cloud.version;
+      out.cloud.saveTime = cloud.saveTime;
+      out.cloud.level = getJsonInt(doc, "level");
+      out.cloud.gold = static_cast<int32_t>(std::clamp<int64_t>(getJsonLong(doc, "coin"), INT32_MIN, INT32_MAX));
+    }
+  }
+  out.choice = DecideCloudSave(out.replaced, ReadSaveVersionFloor(), cloud);
+  if (out.choice != CloudChoice::kTakeCloud) return out;
+  // saveDownloadSaveDataToFile keeps the local save as a backup set first.
+  if (!net->saveDownloadSaveDataToFile()) {
+    out.choice = out.replaced.present ? CloudChoice::kKeepLocalAndUpload : CloudChoice::kKeepLocal;
+    return out;
+  }
+  Load();
+  if (!sys.gameLoaded) return out;
+  out.taken = true;
+  if (GetSaveDataVersion() < cloud.version) SetSaveDataVersion(cloud.version);
+  Save(false);
+  return out;
+}
+
+bool UndoCloudCopy() { return RestoreSaveBackupAndLoad(1); }
 
 void BindSaveServerLink() {
   SaveServerLink& link = GetSaveServerLink();

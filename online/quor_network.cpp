@@ -90,11 +90,14 @@ bool QuorNetwork::init() {
   __pingMSec = 0;
   __isPostToken = false;
   handlers.clear();
+  // First: it answers a refused login before the login handler gives up.
+  handlers.push_back([this](const std::string& c, int r, const rapidjson::Document& d) { return handleAccountTransfer(c, r, d); });
   handlers.push_back([this](const std::string& c, int r, const rapidjson::Document& d) { return handleAccount(c, r, d); });
   handlers.push_back([this](const std::string& c, int r, const rapidjson::Document& d) { return handleSaveTransfer(c, r, d); });
   handlers.push_back([this](const std::string& c, int r, const rapidjson::Document& d) { return handlePlayerData(c, r, d); });
   initContent();
   load();
+  loadAccountRecord();
   return true;
 }
 

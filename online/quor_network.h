@@ -88,7 +88,8 @@ class QuorNetwork : public engine::Node {
   void setUniqID(const std::string& id);
   std::string getUniqID() const { return uniqID; }
   void setUserName(const std::string& name) { userName = name; }
-  std::string getUserName() const { return userName; }
+  // The public name (getPublicName): never empty once the account is known.
+  std::string getUserName() const { return getPublicName(); }
   void setCloudID(const std::string& id) { cloudID = id; }
   std::string getCloudID() const { return cloudID; }
   std::string getPictureURL() const { return pictureURL; }
@@ -169,6 +170,23 @@ class QuorNetwork : public engine::Node {
   std::vector<_COUPONDATA> couponList;
   std::vector<_MAILDATA> mailList;
 
+  // ---- the account's own cloud id, names and moving to another computer (account_transfer.cpp) ----
+  // The public name shown on the boards and the talk board: the one the player chose, or a
+  // default made from the account id (never the operating system's login name).
+  std::string getPublicName() const;
+  // Asks the server for a transfer code for this account (transferCode... when it arrives).
+  void requestTransferCode();
+  // On a new computer: takes the account of `account` with its transfer code. On success the
+  // account, a secret of its own and the account's cloud id are kept (transferUseState 2).
+  void useTransferCode(const std::string& account, const std::string& code);
+
+  std::string transferCode;          // "ABCD-EFGH" of the last code made here
+  int32_t transferCodeExpires = 0;   // seconds since 1970
+  int32_t transferUseState = 0;      // 0 none, 1 sent, 2 account taken, 3 refused
+  std::string transferUseMessage;    // why it was refused (the server's words)
+  bool movedAway = false;            // the server refused this install after its code was used
+  bool accountRenewed = false;       // "unknown account": a new account was made in this run
+
   // ---- talk and friends (talk.cpp) ----
   void requestTalkList(int type, int rangeMin, int rangeMax);
   void postTalk(const std::string& text);
@@ -230,6 +248,13 @@ class QuorNetwork : public engine::Node {
   void initContent();
   bool handleContent(const std::string& cmd, int result, const rapidjson::Document& doc);
   bool handleTalk(const std::string& cmd, int result, const rapidjson::Document& doc);
+
+  // account_transfer.cpp
+  void loadAccountRecord();
+  void saveAccountRecord();
+  bool handleAccountTransfer(const std::string& cmd, int result, const rapidjson::Document& doc);
+  std::string ownCloudID;         // the account's cloud id, as the server gave it
+  int32_t codeIssuedUntil = 0;    // a transfer code made here may still be used until then
 
   std::vector<_MAILSENDLOG> mailSendLog;
   std::vector<ReplyHandler> handlers;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "economy/save_document.h"
-#include "economy/save_files.h"
+#include "save/save_document.h"
+#include "save/save_files.h"
 #include "engine/http_client.h"
 #include "foundation/host_bridge.h"
 #include "online/json_helpers.h"

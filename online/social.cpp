@@ -1,7 +1,7 @@
 #include "online/social.h"
 
 #include "economy/currency.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "economy/text_format.h"
 #include "foundation/data_file.h"
 #include "foundation/local_text.h"
@@ -283,6 +283,8 @@ bool FBManager::handleReply(const std::string& cmd, int result, const rapidjson:
     me.socialID = Text(doc, "id");
     const std::string name = Text(doc, "name", kMaxDisplayName);
     if (!name.empty()) me.name = name;
+    // The name chosen at sign-in is the public name on the boards and the talk board.
+    Net()->setUserName(me.name);
     saveSignIn();
     getMe();
     getFriends();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text_limits.h"
 #include "server/json_io.h"
 #include "server/settings.h"
 #include "server/store.h"
@@ -89,10 +90,11 @@ std::vector<Command> AccountCommands();  // user/* and app/*
 std::vector<Command> ContentCommands();  // notice/*, ad/*, gift/*, coupon/*, pobox/*, log/*
 std::vector<Command> SocialCommands();   // talk/*, rank/*, user/verifyFriends
 std::vector<Command> FriendCommands();   // social/*: our own social service
+std::vector<Command> TransferCommands();  // user/*: moving a company to another computer
 
 // Limits shared by the handlers.
 constexpr size_t kMaxIdBytes = 127;    // unique ids, cloud ids, social ids
-constexpr size_t kMaxNameBytes = 64;
+constexpr size_t kMaxNameBytes = kPlayerNameBytes;
 constexpr size_t kMaxUrlBytes = 1024;
 constexpr size_t kMaxKeywordBytes = 64;
 

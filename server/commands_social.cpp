@@ -69,7 +69,7 @@ void PostTalk(CommandEnv& env, const CommandRequest& r, CommandReply& out) {
                         .str("user_name", p.userName, kMaxNameBytes)
                         .str("user_photo", p.userPhoto, kMaxUrlBytes)
                         .str("title", p.title, kMaxNameBytes)
-                        .str("content", p.content, 600, true)
+                        .text("content", p.content, kTalkPostChars, true)
                         .integer("security", security, INT64_MIN, INT64_MAX)))
     return;
   if (p.talkType != 20 && p.talkType != 30) return out.fail(kBadRequest, "bad member \"talk_type\"");

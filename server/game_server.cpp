@@ -1,6 +1,5 @@
 #include "server/game_server.h"
 
-#include <httplib.h>
 #include <signal.h>
 #include <sys/socket.h>
 
@@ -16,6 +15,7 @@
 
 #include "server/avatar.h"
 #include "server/commands.h"
+#include "server/http_server.h"
 #include "server/ops.h"
 #include "server/rate_limit.h"
 #include "server/sha256.h"
@@ -85,13 +85,6 @@ const char* const kDefaultHelp =
     "</head><body><h1>Help</h1><p>Questions about the game? Ask on the talk board in the "
     "community screen.</p></body></html>";
 
-// The library listens with a backlog of 5, which drops connections when many clients arrive
-// at once; Linux takes a second listen() on the bound socket as a new backlog.
-class HttpServer : public httplib::Server {
- public:
-  void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
-};
-
 }  // namespace
 
 struct GameServer::Impl {
@@ -102,7 +95,7 @@ struct GameServer::Impl {
   std::unique_ptr<Ops> ops;
   std::map<std::string, Command> commands;
   HttpServer http;
-  std::thread thread;
+  bool running = false;
   int port = 0;
   std::string baseUrl, policyPage, helpPage;
 
@@ -113,7 +106,7 @@ struct GameServer::Impl {
   }
 
   void routes();
-  void command(const httplib::Request& req, httplib::Response& res, const std::string& cmd);
+  void command(const HttpRequest& req, HttpResponse& res, const std::string& cmd);
   int authenticate(const Command& c, CommandRequest& r, std::string& why);
 };
 
@@ -141,7 +134,7 @@ int GameServer::Impl::authenticate(const Command& c, CommandRequest& r, std::str
   return kOk;
 }
 
-void GameServer::Impl::command(const httplib::Request& req, httplib::Response& res, const std::string& cmd) {
+void GameServer::Impl::command(const HttpRequest& req, HttpResponse& res, const std::string& cmd) {
   auto reply = [&](int status, const std::string& body) {
     res.status = status;
     res.set_content(body, kJson);
@@ -155,7 +148,7 @@ void GameServer::Impl::command(const httplib::Request& req, httplib::Response& r
 
   rapidjson::Document body;
   if (!ParseJsonObject(req.body, body, kMaxBodyDepth)) {
-    reply(200, ErrorBody(kBadRequest, cmd, "the body is not a JSON object"));
+    reply(200, ErrorBody(kBadRequest, cmd, "the body is not a JSON object in valid UTF-8"));
     return;
   }
   CommandRequest r{cmd, body, {}, std::nullopt};
@@ -213,13 +206,11 @@ void GameServer::Impl::command(const httplib::Request& req, httplib::Response& r
 }
 
 void GameServer::Impl::routes() {
-  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    Ops::begin();
+  http.set_pre_read_guard([this](const HttpRequest& req, HttpResponse& res) {
     auto refuse = [&](int status, int result, const char* message) {
       res.status = status;
-      res.set_header("Connection", "close");  // the body stays unread, so the stream ends here
       res.set_content(ErrorBody(result, "", message), kJson);
-      return httplib::Server::HandlerResponse::Handled;
+      return true;  // the body stays unread and the connection closes
     };
     if (!requests->allow(ClientAddress(req, settings), SteadySeconds()))
       return refuse(429, kRateLimited, "too many requests");
@@ -232,23 +223,25 @@ void GameServer::Impl::routes() {
       if (ec != std::errc() || end != v.data() + v.size()) return refuse(400, kBadRequest, "bad Content-Length");
       if (n > settings.maxBodyBytes) return refuse(413, kTooLarge, "the body is too large");
     }
-    return httplib::Server::HandlerResponse::Unhandled;
+    return false;
   });
 
   ops->addRoutes(http);
-  http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { ops->finish(req, res); });
-  http.Get("/ip_release.json", [this](const httplib::Request&, httplib::Response& res) {
+  http.set_logger([this](const HttpRequest& req, const HttpResponse& res, double seconds) {
+    ops->finish(req, res, seconds);
+  });
+  http.Get("/ip_release.json", [this](const HttpRequest&, HttpResponse& res) {
     res.set_content("\"" + baseUrl + "\"", kJson);
   });
-  http.Get("/v1.2/wallpage/viewPPolicy", [this](const httplib::Request&, httplib::Response& res) {
+  http.Get("/v1.2/wallpage/viewPPolicy", [this](const HttpRequest&, HttpResponse& res) {
     res.set_content(policyPage, "text/html; charset=UTF-8");
   });
-  http.Get("/v1.2/wallpage/cshome", [this](const httplib::Request&, httplib::Response& res) {
+  http.Get("/v1.2/wallpage/cshome", [this](const HttpRequest&, HttpResponse& res) {
     res.set_content(helpPage, "text/html; charset=UTF-8");
   });
   // Pictures of the social service's players, drawn from the id; any well-formed id has one,
   // so the route tells nobody which ids exist.
-  http.Get(R"(/v1\.2/social/(sn[0-9a-f]{16})/picture)", [](const httplib::Request& req, httplib::Response& res) {
+  http.Get(R"(/v1\.2/social/(sn[0-9a-f]{16})/picture)", [](const HttpRequest& req, HttpResponse& res) {
     int size = 110;
     if (req.has_param("width")) {
       const std::string w = req.get_param_value("width");
@@ -258,19 +251,23 @@ void GameServer::Impl::routes() {
     }
     res.set_content(AvatarPng(req.matches[1].str(), size), "image/png");
   });
-  http.Post(R"(/v1\.2/([A-Za-z]+)/([A-Za-z]+))", [this](const httplib::Request& req, httplib::Response& res) {
+  http.Post(R"(/v1\.2/([A-Za-z]+)/([A-Za-z]+))", [this](const HttpRequest& req, HttpResponse& res) {
     command(req, res, req.matches[1].str() + "/" + req.matches[2].str());
   });
 
-  http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+  http.set_error_handler([](const HttpRequest&, HttpResponse& res) {
     if (!res.body.empty()) return;
-    int result = res.status == 413 ? kTooLarge : res.status == 404 ? kFailed : kBadRequest;
-    const char* why = res.status == 413 ? "the body is too large"
+    int result = res.status == 413 ? kTooLarge : res.status == 404 ? kFailed
+                 : res.status == 503 ? kRateLimited : kBadRequest;
+    const char* why = res.status == 413   ? "the body is too large"
                       : res.status == 404 ? "not found"
+                      : res.status == 408 ? "the request took too long"
+                      : res.status == 431 ? "the headers are too large"
+                      : res.status == 503 ? "too many connections"
                                           : "bad request";
     res.set_content(ErrorBody(result, "", why), kJson);
   });
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+  http.set_exception_handler([](const HttpRequest&, HttpResponse& res) {
     res.status = 500;
     res.set_content(ErrorBody(kServerError, "", "internal error"), kJson);
   });
@@ -282,7 +279,7 @@ GameServer::~GameServer() { stop(); }
 
 bool GameServer::start(const ServerOptions& options, std::string& error) {
   Impl& m = *impl_;
-  if (m.thread.joinable()) {
+  if (m.running) {
     error = "already running";
     return false;
   }
@@ -317,47 +314,36 @@ bool GameServer::start(const ServerOptions& options, std::string& error) {
   m.requests = std::make_unique<RateLimiter>(m.settings.ratePerSecond, m.settings.rateBurst);
   m.signups = std::make_unique<RateLimiter>(m.settings.signupsPerHour / 3600.0, m.settings.signupBurst);
   m.commands.clear();
-  for (auto* list : {AccountCommands, ContentCommands, SocialCommands, FriendCommands})
+  for (auto* list : {AccountCommands, ContentCommands, SocialCommands, FriendCommands, TransferCommands})
     for (const Command& c : list()) m.commands.emplace(c.name, c);
 
-  int threads = m.settings.threads;
-  m.http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-  m.http.set_payload_max_length(m.settings.maxBodyBytes);
-  // A reply goes out as headers and body in two writes; with Nagle on, the body waits for the
-  // client's delayed acknowledgement of the headers, about 40 ms on every kept-alive request.
-  m.http.set_tcp_nodelay(true);
-  m.http.set_keep_alive_max_count(1000);
-  m.http.set_keep_alive_timeout(5);
-  m.http.set_read_timeout(10, 0);
-  m.http.set_write_timeout(10, 0);
   m.routes();
-
-  if (options.port == 0) {
-    m.port = m.http.bind_to_any_port(options.host);
-  } else {
-    m.port = m.http.bind_to_port(options.host, options.port) ? options.port : -1;
-  }
-  if (m.port <= 0) {
-    error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " +
-            std::strerror(errno);
+  HttpLimits limits;
+  limits.maxBodyBytes = m.settings.maxBodyBytes;
+  limits.maxHeaderBytes = m.settings.maxHeaderBytes;
+  limits.maxHeaders = m.settings.maxHeaders;
+  limits.requestTimeoutSec = m.settings.requestTimeoutSec;
+  limits.idleTimeoutSec = m.settings.idleTimeoutSec;
+  limits.connectionsPerAddress = m.settings.connectionsPerAddress;
+  limits.maxConnections = m.settings.maxConnections;
+  limits.threads = m.settings.threads;
+  if (!m.http.listen(options.host, options.port, limits, error)) {
+    error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + error;
     return false;
   }
-  m.http.widenBacklog();
+  m.port = m.http.port();
   std::string shownHost = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
   m.baseUrl = m.settings.publicUrl.empty() ? "http://" + shownHost + ":" + std::to_string(m.port) + "/"
                                            : m.settings.publicUrl;
-  m.thread = std::thread([&m] { m.http.listen_after_bind(); });
-  // stop() only reaches a loop that runs, so do not hand the server out before it does.
-  for (int i = 0; i < 5000 && !m.http.is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m.running = true;
   return true;
 }
 
 void GameServer::stop() {
   Impl& m = *impl_;
-  if (!m.thread.joinable()) return;
+  if (!m.running) return;
   m.http.stop();
-  m.thread.join();
+  m.running = false;
 }
 
 int GameServer::port() const { return impl_->port; }

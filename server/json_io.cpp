@@ -4,6 +4,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <vector>
+
 namespace hvserver {
 
 bool JsonDepthWithin(std::string_view text, size_t maxDepth) {
@@ -24,11 +26,68 @@ bool JsonDepthWithin(std::string_view text, size_t maxDepth) {
   return true;
 }
 
+bool ValidText(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    unsigned c = *p++;
+    if (c < 0x80) {
+      if (c == 0) return false;
+      continue;
+    }
+    int more;
+    unsigned cp, least;
+    if (c >= 0xC2 && c <= 0xDF) more = 1, cp = c & 0x1F, least = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF) more = 2, cp = c & 0x0F, least = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4) more = 3, cp = c & 0x07, least = 0x10000;
+    else return false;
+    if (end - p < more) return false;
+    for (int i = 0; i < more; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    p += more;
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
+size_t CharacterCount(std::string_view text) {
+  size_t n = 0;
+  for (char ch : text)
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+namespace {
+
+// Walks the document without recursion: a deep one must not exhaust the stack.
+bool TextsValid(const rapidjson::Value& root) {
+  std::vector<const rapidjson::Value*> todo{&root};
+  while (!todo.empty()) {
+    const rapidjson::Value* v = todo.back();
+    todo.pop_back();
+    if (v->IsString()) {
+      if (!ValidText(std::string_view(v->GetString(), v->GetStringLength()))) return false;
+    } else if (v->IsObject()) {
+      for (const auto& m : v->GetObject()) {
+        if (!ValidText(std::string_view(m.name.GetString(), m.name.GetStringLength()))) return false;
+        todo.push_back(&m.value);
+      }
+    } else if (v->IsArray()) {
+      for (const auto& e : v->GetArray()) todo.push_back(&e);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ParseJsonObject(std::string_view text, rapidjson::Document& doc, size_t maxDepth) {
   if (!JsonDepthWithin(text, maxDepth)) return false;
   constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
   doc.Parse<kFlags>(text.data(), text.size());
-  return !doc.HasParseError() && doc.IsObject();
+  return !doc.HasParseError() && doc.IsObject() && TextsValid(doc);
 }
 
 void Fields::fail(const char* key) {
@@ -44,11 +103,20 @@ Fields& Fields::str(const char* key, std::string& out, size_t maxBytes, bool req
     return *this;
   }
   const rapidjson::Value& v = it->value;
-  if (!v.IsString() || v.GetStringLength() > maxBytes) {
+  if (!v.IsString() || v.GetStringLength() > maxBytes ||
+      !ValidText(std::string_view(v.GetString(), v.GetStringLength()))) {
     fail(key);
     return *this;
   }
   out.assign(v.GetString(), v.GetStringLength());
+  return *this;
+}
+
+Fields& Fields::text(const char* key, std::string& out, size_t maxChars, bool required) {
+  std::string value = out;
+  str(key, value, maxChars * 4, required);
+  if (ok() && CharacterCount(value) > maxChars) fail(key);
+  else if (ok()) out = std::move(value);
   return *this;
 }
 

@@ -13,8 +13,15 @@ namespace hvserver {
 // that a hostile body cannot exhaust the stack of code that walks documents.
 bool JsonDepthWithin(std::string_view text, size_t maxDepth);
 
-// Parses text (UTF-8 checked, nothing after the value) into doc; false when it is not a JSON
-// object, nests too deep or does not parse.
+// True for well-formed UTF-8 (shortest forms, no surrogate halves, nothing above U+10FFFF)
+// without NUL characters: text every client can draw and store.
+bool ValidText(std::string_view text);
+// Characters (code points) of valid UTF-8 text.
+size_t CharacterCount(std::string_view text);
+
+// Parses text (nothing after the value) into doc; false when it is not a JSON object, nests too
+// deep, does not parse, or any name or string in it is not ValidText (an escaped lone
+// surrogate such as \udc00 included).
 bool ParseJsonObject(std::string_view text, rapidjson::Document& doc, size_t maxDepth = 16);
 
 // Typed reads of an object's members. A missing member leaves the output as it was and is
@@ -24,6 +31,8 @@ class Fields {
   explicit Fields(const rapidjson::Value& object) : object_(object) {}
 
   Fields& str(const char* key, std::string& out, size_t maxBytes, bool required = false);
+  // Text the game shows in a box of maxChars characters.
+  Fields& text(const char* key, std::string& out, size_t maxChars, bool required = false);
   Fields& integer(const char* key, int64_t& out, int64_t lo, int64_t hi, bool required = false);
   bool has(const char* key) const;
 

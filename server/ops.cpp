@@ -12,11 +12,9 @@ namespace {
 constexpr double kBuckets[] = {0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1, 2.5};
 constexpr size_t kBucketCount = sizeof kBuckets / sizeof kBuckets[0];
 
-thread_local std::chrono::steady_clock::time_point t_started;
-
 // The label a request is counted under. Command paths that reached a handler are commands
 // we know; everything else gets a fixed label, so no client can grow the metrics.
-std::string CommandLabel(const httplib::Request& req, int status) {
+std::string CommandLabel(const HttpRequest& req, int status) {
   const std::string& p = req.path;
   if (status == 404) return "unknown";
   if (req.method == "POST" && p.rfind("/v1.2/", 0) == 0) {
@@ -37,7 +35,7 @@ std::string CommandLabel(const httplib::Request& req, int status) {
 }
 
 // Every reply of ours starts with {"result":N; anything else has no result.
-int ResultOf(const httplib::Response& res) {
+int ResultOf(const HttpResponse& res) {
   static const char prefix[] = "{\"result\":";
   const std::string& b = res.body;
   if (b.compare(0, sizeof prefix - 1, prefix) != 0) return 0;
@@ -85,11 +83,7 @@ bool Ops::openLog(const std::string& where, const std::string& dataDir, std::str
   return true;
 }
 
-void Ops::begin() { t_started = std::chrono::steady_clock::now(); }
-
-void Ops::finish(const httplib::Request& req, const httplib::Response& res) {
-  const auto now = std::chrono::steady_clock::now();
-  const double seconds = std::chrono::duration<double>(now - t_started).count();
+void Ops::finish(const HttpRequest& req, const HttpResponse& res, double seconds) {
   const std::string label = CommandLabel(req, res.status);
   const int result = ResultOf(res);
   {
@@ -171,18 +165,18 @@ std::string Ops::metricsText() {
   return out;
 }
 
-void Ops::addRoutes(httplib::Server& http) {
-  http.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+void Ops::addRoutes(HttpServer& http) {
+  http.Get("/healthz", [this](const HttpRequest&, HttpResponse& res) {
     const bool up = store_.Ping();
     res.status = up ? 200 : 503;
     res.set_content(up ? "ok\n" : "database unavailable\n", "text/plain; charset=UTF-8");
   });
-  http.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+  http.Get("/metrics", [this](const HttpRequest&, HttpResponse& res) {
     res.set_content(metricsText(), "text/plain; version=0.0.4; charset=UTF-8");
   });
 }
 
-std::string ClientAddress(const httplib::Request& req, const Settings& settings) {
+std::string ClientAddress(const HttpRequest& req, const Settings& settings) {
   if (settings.trustedProxies.empty() || !req.has_header("X-Forwarded-For")) return req.remote_addr;
   bool trusted = false;
   for (const std::string& p : settings.trustedProxies) trusted = trusted || p == req.remote_addr;

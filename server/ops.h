@@ -2,8 +2,6 @@
 // What a host runs the server with: the health answer for the balancer, Prometheus-format
 // metrics (requests by command and result, latencies, database pool use) and one JSON line
 // per request in the request log.
-#include <httplib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "server/http_server.h"
 #include "server/settings.h"
 #include "server/store.h"
 
@@ -26,11 +25,9 @@ class Ops {
   // where: a file (relative to dataDir), "-" for standard error, empty for none.
   bool openLog(const std::string& where, const std::string& dataDir, std::string& error);
   // GET /healthz (200 while the database answers, else 503) and GET /metrics.
-  void addRoutes(httplib::Server& http);
-  // Marks the start of a request on this thread; finish() measures from here.
-  static void begin();
-  // Counts and logs a request that has been answered.
-  void finish(const httplib::Request& req, const httplib::Response& res);
+  void addRoutes(HttpServer& http);
+  // Counts and logs a request as its answer goes out.
+  void finish(const HttpRequest& req, const HttpResponse& res, double seconds);
 
   std::string metricsText();
 
@@ -50,6 +47,6 @@ class Ops {
 
 // The client's address: the TCP peer, or, when the peer is one of the trusted balancers,
 // the last address it wrote into X-Forwarded-For.
-std::string ClientAddress(const httplib::Request& req, const Settings& settings);
+std::string ClientAddress(const HttpRequest& req, const Settings& settings);
 
 }  // namespace hvserver

@@ -28,9 +28,17 @@ struct Settings {
   size_t maxBodyBytes = 1 << 20;       // larger request bodies are refused unread
   size_t maxSaveBytes = 4 << 20;       // limit on a cloud save's uncompressed size ("maxSize")
   size_t maxCardBytes = 16 << 10;      // limit on a player card's text
-  // Request worker threads. One thread serves one kept-alive connection at a time, so this is
-  // also how many players can be connected at once before requests queue.
-  int threads = 128;
+  // Threads that answer requests (also bounds the database connection pool). Connections
+  // waiting for their next request hold no thread.
+  int threads = 16;
+
+  // What one request and one client may hold while it is read.
+  size_t maxHeaderBytes = 16 << 10;    // request line and headers together
+  int maxHeaders = 64;
+  int requestTimeoutSec = 10;          // from a request's first byte to its last
+  int idleTimeoutSec = 5;              // a kept-alive connection waiting for its next request
+  int connectionsPerAddress = 32;      // open connections per client address (0: no limit)
+  int maxConnections = 4096;           // open connections in all
 
   // Token buckets per client address: every request takes one token; 0 turns a bucket off.
   double ratePerSecond = 20;

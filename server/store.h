@@ -234,6 +234,22 @@ class Store {
   // Newest sign-ups first.
   virtual std::vector<PlayerInfo> ListPlayers(int64_t offset, int64_t limit) = 0;
 
+  // Moving a company to another computer.
+  // The account's own cloud id (social type 20); binds `fresh` when it has none yet. Conflict
+  // when `fresh` is taken (draw another).
+  virtual StoreStatus OwnCloudId(int64_t account, const std::string& fresh, int64_t now,
+                                 std::string& cloudId) = 0;
+  // Replaces the account's transfer code; only the code's hash is kept.
+  virtual StoreStatus PutTransferCode(int64_t account, const std::string& codeHash,
+                                      int64_t expiresAt, int64_t attempts, int64_t now) = 0;
+  // In one transaction: Ok when uniqid has a live code with this hash, which is used up, and
+  // the account's secret becomes newSecretHash (the old secret stops working), account filled;
+  // NotFound when the account or a live code is missing; Forbidden for a wrong code, which
+  // costs one attempt (the last one ends the code).
+  virtual StoreStatus UseTransferCode(const std::string& uniqid, const std::string& codeHash,
+                                      const std::string& newSecretHash, int64_t now,
+                                      Account& account) = 0;
+
   // Operations: whether the database answers now, and how busy the connections are.
   virtual bool Ping() = 0;
   virtual PoolUse Pool() = 0;

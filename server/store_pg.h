@@ -104,6 +104,12 @@ class PgStore final : public Store {
                         int64_t endsAt, int64_t& no) override;
   std::vector<PlayerInfo> ListPlayers(int64_t offset, int64_t limit) override;
 
+  StoreStatus OwnCloudId(int64_t account, const std::string& fresh, int64_t now, std::string& cloudId) override;
+  StoreStatus PutTransferCode(int64_t account, const std::string& codeHash, int64_t expiresAt, int64_t attempts,
+                              int64_t now) override;
+  StoreStatus UseTransferCode(const std::string& uniqid, const std::string& codeHash,
+                              const std::string& newSecretHash, int64_t now, Account& account) override;
+
   bool Ping() override;
   PoolUse Pool() override;
 

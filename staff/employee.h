@@ -195,6 +195,10 @@ extern int32_t playRec;
 // Pure rules, for the tables of tests.
 int HireCostFor(int employees);
 int HireStarFor(int employees);
+// The level-up hire offer's price: a quarter of the hire price.
+int HireOfferPrice(int hireCost);
+// The slot a new skill goes into, or -1 when all three hold one.
+int FirstEmptySkillSlot(const _EMPLOYEE& e);
 int SkillUpgradeCostFor(int level);
 int SalaryFor(int level);
 

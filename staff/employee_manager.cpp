@@ -192,6 +192,8 @@ int HireCostFor(int n) { return AddClamped(1000 + 500LL * n, 1000LL * (n / 10));
 
 int HireStarFor(int n) { return AddClamped(5 + n / 2, n / 10); }
 
+int HireOfferPrice(int hireCost) { return hireCost / 4; }
+
 int clEmployeeManager::getHireCost() const { return HireCostFor(getCountAll()); }
 
 int clEmployeeManager::getHireStar() const { return HireStarFor(getCountAll()); }

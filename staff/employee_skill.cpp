@@ -71,9 +71,12 @@ int clEmployeeManager::addRandSkillData(_EMPLOYEE* e) {
   const int at = FirstEmptySlot(*e);
   if (at < 0) return 0;
   const _SKILLDB* row = DrawSkill();
-  if (row) Fill(e->skill[at], *row, GetSkillWorkType(row->work));
+  if (!row) return 0;
+  Fill(e->skill[at], *row, GetSkillWorkType(row->work));
   return 1;
 }
+
+int FirstEmptySkillSlot(const _EMPLOYEE& e) { return FirstEmptySlot(e); }
 
 int SkillUpgradeCostFor(int level) {
   const int l = std::clamp(level, 1, kSkillLevelMax);

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "tests/economy/save_late_game.h"
 
 namespace {

@@ -443,7 +443,8 @@ int main(int argc, char** argv) {
   const std::string dir = pattern;
   ::chmod(dir.c_str(), 0755);
   const std::string conf = dir + "/extra.conf";
-  std::ofstream(conf) << "rate_per_second = 0\nsignups_per_hour = 0\ntalk_interval_sec = 0\nmail_interval_sec = 0\n";
+  std::ofstream(conf) << "rate_per_second = 0\nsignups_per_hour = 0\ntalk_interval_sec = 0\nmail_interval_sec = 0\n"
+                       "connections_per_address = 0\n";
   const int64_t season = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() /
                          (7 * 86400);
 

@@ -10,7 +10,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/http_client.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "online/online_settings.h"
 #include "online/quor_network.h"
 

@@ -11,8 +11,8 @@
 
 #include "economy/new_game.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
-#include "economy/save_files.h"
+#include "save/save_document.h"
+#include "save/save_files.h"
 #include "engine/file_utils.h"
 #include "fleet/game_tick.h"
 #include "foundation/data_file.h"

@@ -175,7 +175,7 @@ PopupScene* ShowGiftCard(Node* scene, const GiftCard& card) {
   Node* face = engine::findLayoutNode(p.get(), "#0/#0");
   if (!face) return nullptr;
   setText(face, "0", card.typeText);
-  setText(face, "2", std::string("x") + M_ItoCost(card.amount));
+  setText(face, "2", "x" + std::to_string(card.amount));  // the plain count, no thousands marks
   if (Node* icons = face->getChildByTag(10))
     for (const auto& icon : icons->getChildren()) icon->setVisible(icon->getTag() == card.icon);
   const bool caption = !card.caption.empty();

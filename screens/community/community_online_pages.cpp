@@ -16,6 +16,7 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "foundation/text_limits.h"
 #include "online/quor_network.h"
 #include "screens/community/community_hooks.h"
 #include "screens/community/community_scene.h"
@@ -69,7 +70,7 @@ RefPtr<engine::EditBox> GameCommunityScene::makeInputBox(const char* placeholder
   box->setFontColor(engine::Color3B(255, 255, 255));
   box->setPlaceHolder(GetLocalString(placeholder));
   box->setPlaceholderFontColor(engine::Color3B(255, 198, 128));
-  box->setMaxCharacters(64);
+  box->setMaxCharacters(kTalkPostChars);
   box->setReturnType(engine::EditBoxReturnType::Done);
   box->setDelegate(this);
   return box;
@@ -288,9 +289,7 @@ void GameCommunityScene::buildTalkRow(int n) {
   if (!row) return;
   row->setPosition(Vec2(0, float(height - n * 105)));
   row->setTag(n);
-  SetLabel(row.get(), "0", talk->userName);
-  SetLabel(row.get(), "1", talk->userID);
-  SetLabel(row.get(), "2", talk->content);
+  community::SetTalkRowTexts(row.get(), talk->userName, talk->userID, talk->content);
   SetLabel(row.get(), "5", talk->writeDate);
   if (!community::SetFrame(row.get(), "4", talk->country + ".png")) SetVisible(row.get(), "4", false);
   if (!talk->userID.empty() && talk->userID == net->getUniqID()) M_RunAnimationCCBI(row.get(), "me");

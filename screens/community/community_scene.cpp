@@ -14,7 +14,7 @@
 #include "economy/progression.h"
 #include "economy/resource_bar_view.h"
 #include "economy/model_hooks.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "engine/control_button.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -35,6 +35,7 @@
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
 #include "screens/common/toast.h"
+#include "screens/community/community_desktop_options.h"
 #include "screens/community/community_hooks.h"
 #include "screens/community/community_ui.h"
 #include "screens/start/logo_scene.h"
@@ -254,20 +255,23 @@ void GameCommunityScene::loadOption() {
   read("mvol", &_musicVolume);
   read("svol", &_soundVolume);
   read("noti", &_isNotification);
-  M_SetBGMVolume(_musicVolume > 0 ? 1.0f : 0.0f);
+  ReadSoundLevels(doc);
+  M_SetBGMVolume(_musicVolume > 0 ? GetMusicLevel() : 0.0f);
   M_MuteSound(_soundVolume != 0);
   if (_isNotification) M_Push_On();
   else M_Push_Off();
 }
 
 void GameCommunityScene::saveOption() {
-  _musicVolume = int32_t(std::lround(M_GetBGMVolume()));
+  // On or off: a music slider below full volume is still on.
+  _musicVolume = M_GetBGMVolume() > 0 ? 1 : 0;
   rapidjson::Document doc;
   doc.SetObject();
   auto& a = doc.GetAllocator();
   doc.AddMember("mvol", _musicVolume, a);
   doc.AddMember("svol", _soundVolume, a);
   doc.AddMember("noti", _isNotification, a);
+  WriteSoundLevels(doc);
   M_SaveJsonFile(kOptionFile, doc);
 }
 
@@ -300,8 +304,8 @@ bool GameCommunityScene::init() {
   bindLayoutCallback("press_OptionMusic", [this](Node*, int) {
     if (!isTouchEnabled()) return;
     M_PlayEffect("sound/effect/button");
-    M_SetBGMVolume(M_GetBGMVolume() <= 0 ? 1.0f : 0.0f);
-    _musicVolume = int32_t(std::lround(M_GetBGMVolume()));
+    M_SetBGMVolume(M_GetBGMVolume() <= 0 ? GetMusicLevel() : 0.0f);
+    _musicVolume = M_GetBGMVolume() > 0 ? 1 : 0;
     saveOption();
   });
   bindLayoutCallback("press_OptionSound", [this](Node*, int) {
@@ -549,7 +553,10 @@ void GameCommunityScene::updateStatus() {
   SetLabel(p, "0/1/1", M_ItoCost(GetGold()));
   SetLabel(p, "0/2/1", M_ItoCost(GetDataRecord_MaxCoin()));
   SetLabel(p, "0/3/0", M_ItoCost(rm.level));
-  SetLabel(p, "0/3/1", std::string(M_ItoCost(rm.exp)) + " / " + M_ItoCost(GetNextExp(rm.level)));
+  // M_ItoCost writes one shared buffer: each figure is copied before the next is written.
+  const std::string exp = M_ItoCost(rm.exp);
+  const std::string next = M_ItoCost(GetNextExp(rm.level));
+  SetLabel(p, "0/3/1", exp + " / " + next);
   SetLabel(p, "0/3/2", std::to_string(GetMyPortCount()) + " / " + std::to_string(GetMyPortMaxCount()));
   SetLabel(p, "0/3/3", std::to_string(GetMyShipCount()));
   SetLabel(p, "0/3/4", std::to_string(clEmployeeManager::share()->getCountAll()));
@@ -723,6 +730,7 @@ void GameCommunityScene::setUpOption() {
   name += net->getUserName();
   SetLabel(p, "0/11", name);
   SetVisible(p, "0/11", !net->getUserName().empty());
+  AddDesktopOptionsButton(p);
 }
 
 void GameCommunityScene::updateOption() {

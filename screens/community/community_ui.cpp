@@ -26,6 +26,43 @@ bool SetLabel(engine::Node* root, const std::string& path, const std::string& te
   return true;
 }
 
+bool SetLabelWithin(engine::Node* root, const std::string& path, const std::string& text, float maxWidth,
+                    int maxLines) {
+  auto* label = dynamic_cast<engine::Label*>(engine::findLayoutNode(root, path));
+  if (!label) return SetLabel(root, path, text);
+  const bool wraps = label->getDimensions().width > 0;
+  float lineHeight = 0;
+  if (wraps) {
+    label->setString("A");
+    lineHeight = label->getContentSize().height;
+  }
+  auto fits = [&](const std::string& shown) {
+    label->setString(shown);
+    engine::Size size = label->getContentSize();
+    return wraps ? size.height <= lineHeight * float(maxLines) + 0.5f : size.width <= maxWidth;
+  };
+  if (fits(text)) return true;
+  // Where each character starts: the text is cut only there.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  size_t lo = 0, hi = starts.size();  // keeping starts[lo] bytes fits; starts[hi] does not
+  while (hi - lo > 1) {
+    size_t mid = (lo + hi) / 2;
+    if (fits(text.substr(0, starts[mid]) + "\u2026")) lo = mid;
+    else hi = mid;
+  }
+  label->setString(text.substr(0, starts.empty() ? 0 : starts[lo]) + "\u2026");
+  return true;
+}
+
+void SetTalkRowTexts(engine::Node* row, const std::string& name, const std::string& id, const std::string& content) {
+  SetLabelWithin(row, "0", name, 200);
+  SetLabelWithin(row, "1", id, 150);
+  // One line fits between the writer and the date, which sits under the post's second line.
+  SetLabelWithin(row, "2", content, 0, 1);
+}
+
 void SetVisible(engine::Node* root, const std::string& path, bool visible) {
   if (engine::Node* n = engine::findLayoutNode(root, path)) n->setVisible(visible);
 }

@@ -18,6 +18,12 @@ class ScrollView;
 namespace community {
 
 bool SetLabel(engine::Node* root, const std::string& path, const std::string& text);
+// SetLabel for text players wrote: cut at a whole character, with an ellipsis, where it would
+// pass maxWidth (a one-line label) or maxLines lines (a label that wraps at its width).
+bool SetLabelWithin(engine::Node* root, const std::string& path, const std::string& text, float maxWidth,
+                    int maxLines = 1);
+// The talk row's writer, id and post, each kept inside its place in the row.
+void SetTalkRowTexts(engine::Node* row, const std::string& name, const std::string& id, const std::string& content);
 void SetVisible(engine::Node* root, const std::string& path, bool visible);
 bool IsVisible(engine::Node* root, const std::string& path);
 // Shows a cached sprite frame on the sprite at path; false when either is missing.

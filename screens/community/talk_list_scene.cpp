@@ -13,6 +13,7 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "foundation/text_limits.h"
 #include "online/quor_network.h"
 #include "screens/community/community_ui.h"
 
@@ -96,7 +97,7 @@ void GameTalkListScene::onEnter() {
       talkEditBox_->setFontColor(engine::Color3B(255, 255, 255));
       talkEditBox_->setPlaceHolder(GetLocalString(kPlaceholder));
       talkEditBox_->setPlaceholderFontColor(engine::Color3B(255, 198, 128));
-      talkEditBox_->setMaxCharacters(64);
+      talkEditBox_->setMaxCharacters(kTalkPostChars);
       talkEditBox_->setReturnType(engine::EditBoxReturnType::Done);
       talkEditBox_->setDelegate(this);
       if (Node* holder = engine::findLayoutNode(this, "0/10")) holder->addChild(talkEditBox_);
@@ -149,9 +150,7 @@ void GameTalkListScene::buildRow(int n) {
     if (RefPtr<Node> row = M_MakeCCBI("scenes/UIListTalk.ccbi")) {
       row->setPosition(Vec2(0, float(height - n * kRowGap)));
       row->setTag(n);
-      SetLabel(row.get(), "0", talk->userName);
-      SetLabel(row.get(), "1", talk->userID);
-      SetLabel(row.get(), "2", talk->content);
+      community::SetTalkRowTexts(row.get(), talk->userName, talk->userID, talk->content);
       SetLabel(row.get(), "5", talk->writeDate);
       if (!community::SetFrame(row.get(), "4", talk->country + ".png")) SetVisible(row.get(), "4", false);
       if (!talk->userID.empty() && talk->userID == net->getUniqID()) M_RunAnimationCCBI(row.get(), "me");

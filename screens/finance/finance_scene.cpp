@@ -75,29 +75,39 @@ std::string OneDecimal(double v) {
 // guard: the figure that must reach 1 (or, per 100 miles, be above 0) before any height is
 // drawn; for the cumulative chart it is the highest daily gold, not the total.
 std::vector<FinanceChartPoint> FinanceChartPoints(int kind, const std::vector<double>& values,
-                                                  double top, double guard) {
+                                                  double top, double guard, int firstPoint) {
   const ChartStyle style = StyleOf(kind);
   std::vector<FinanceChartPoint> points;
   int counter = 0;
-  // Only the first point that reaches the top gets the extra label: a run of days at the top
-  // (gold held steady, income long since earned) would otherwise label every point.
-  bool topSeen = false;
+  // Of a run of days at the top (gold held steady, income long since earned) the most recent
+  // one gets the extra label, so today's figure is labelled when it is the peak.
+  size_t lastTop = values.size();
+  for (size_t i = values.size(); i-- > size_t(std::max(0, firstPoint));)
+    if (values[i] == top) {
+      lastTop = i;
+      break;
+    }
   for (size_t i = 0; i < values.size(); ++i) {
     const double v = values[i];
-    const bool firstTop = v == top && !topSeen;
-    if (v == top) topSeen = true;
+    FinanceChartPoint p;
+    p.position = Vec2(GameFinanceScene::kStep * float(i), 0);
+    p.value = v;
+    if (int(i) < firstPoint) {
+      p.drawn = false;
+      points.push_back(p);
+      continue;
+    }
+    const bool atTop = i == lastTop;
     double y = 0;
     const bool drawable = kind == 2 ? guard > 0 : guard >= 1;
     if (drawable && top > 0) y = v / top * style.height;
     if (style.lift && y > 0 && y <= 10) y = 10;
-    FinanceChartPoint p;
-    p.position = Vec2(GameFinanceScene::kStep * float(i), float(y));
-    p.value = v;
+    p.position.y = float(y);
     ++counter;
     switch (kind) {
       case 5:
       case 4:
-        if (counter > 4 || firstTop) {
+        if (counter > 4 || atTop) {
           if (v > 0) p.label = Money(v);
           counter = 0;
         }
@@ -106,7 +116,7 @@ std::vector<FinanceChartPoint> FinanceChartPoints(int kind, const std::vector<do
         if (counter > 4) {
           if (v > 0) p.label = Money(v);
           counter = 0;
-        } else if (firstTop && v > 0) {
+        } else if (atTop && v > 0) {
           p.label = Money(v);
         }
         break;
@@ -120,6 +130,15 @@ std::vector<FinanceChartPoint> FinanceChartPoints(int kind, const std::vector<do
     points.push_back(p);
   }
   return points;
+}
+
+int FinanceFirstPoint(int32_t now, int32_t gameStart) {
+  const long days = long(now / kSecondsPerDay) - long(gameStart / kSecondsPerDay);
+  return int(std::clamp<long>(GameFinanceScene::kPoints - 1 - days, 0, GameFinanceScene::kPoints - 1));
+}
+
+double FinanceIncomePer100Miles(const _DATARECORD& r) {
+  return r.miles > 0 ? double(r.incomeGold) / (double(r.miles) / 100.0) : 0.0;
 }
 
 long FinanceDayNumber(int32_t now, int32_t gameStart, int point) {
@@ -197,12 +216,31 @@ void GameFinanceScene::press_Back(Node*, int) {
 }
 
 void GameFinanceScene::drawChart(Node* chart, int kind, const std::vector<double>& values,
-                                 double top, double guard) {
+                                 double top, double guard, int firstPoint) {
   if (!chart) return;
   const ChartStyle style = StyleOf(kind);
-  const std::vector<FinanceChartPoint> points = FinanceChartPoints(kind, values, top, guard);
+  const std::vector<FinanceChartPoint> points = FinanceChartPoints(kind, values, top, guard, firstPoint);
+  // The headline figures shown with this chart, in the chart's units: a value label never
+  // covers one.
+  std::vector<const char*> own;
+  switch (kind) {
+    case 5: own = {"13/0"}; break;
+    case 4: own = {"10/0"}; break;
+    case 2: own = {"12/0"}; break;
+    default: own = {"11/0", "11/1"}; break;
+  }
+  std::vector<engine::Rect> headlines;
+  if (Node* panel = getChildByTag(0))
+    for (const char* path : own)
+      if (Node* h = engine::findLayoutNode(panel, path)) {
+        const engine::Rect box = h->getBoundingBox();
+        const Vec2 a = chart->convertToNodeSpace(h->getParent()->convertToWorldSpace(box.origin));
+        const Vec2 b = chart->convertToNodeSpace(h->getParent()->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY())));
+        headlines.push_back(engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
+      }
   Vec2 prev;
   for (const FinanceChartPoint& p : points) {
+    if (!p.drawn) continue;
     if (!prev.isZero()) {
       const float length = float(M_GetDistance(p.position, prev));
       RefPtr<engine::LayerColor> line = engine::LayerColor::create(style.line, 4, length);
@@ -227,6 +265,9 @@ void GameFinanceScene::drawChart(Node* chart, int kind, const std::vector<double
       text->enableShadow();
       text->setAnchorPoint(Vec2(0.5f, 0.5f));
       text->setPosition(Vec2(p.position.x, p.position.y + 22));
+      const engine::Rect box = text->getBoundingBox();
+      if (std::any_of(headlines.begin(), headlines.end(), [&box](const engine::Rect& h) { return h.intersectsRect(box); }))
+        text->setPosition(Vec2(p.position.x, p.position.y - 22));
       chart->addChild(text, 5);
     }
   }
@@ -244,7 +285,10 @@ void GameFinanceScene::setChart() {
   totalIncome_ = int(std::clamp<int64_t>(total, 0, INT32_MAX));
   maxIncomeCoin_ = GetDataRecord_MaxIncomeCoin(0);
   maxIncomeStar_ = GetDataRecord_MaxIncomeStar();
-  maxIncomeDist_ = float(GetDataRecord_MaxIncomeDist());
+  // The best day per 100 miles, worked out as the chart works out each day.
+  double bestPerMile = 0;
+  for (const _DATARECORD& r : __dataRecordList) bestPerMile = std::max(bestPerMile, FinanceIncomePer100Miles(r));
+  maxIncomeDist_ = float(bestPerMile);
 
   auto headline = [](const char* key, int value) {
     return FormatText("%s : %s", {GetLocalString(key), M_ItoCost(value)});
@@ -280,17 +324,18 @@ void GameFinanceScene::setChart() {
     cumulative[i] = double(GetDataRecord_TotalIncomeCoin(t));
     const _DATARECORD* r = GetDataRecord(t);
     daily[i] = r ? r->incomeGold : 0;
-    perMile[i] = r && r->miles > 0 ? double(r->incomeGold) / (double(r->miles) / 100.0) : 0;
+    perMile[i] = r ? FinanceIncomePer100Miles(*r) : 0;
     stars[i] = r ? r->incomeStars : 0;
   }
-  drawChart(panel->getChildByTag(5), 5, gold, maxCoin_, maxCoin_);
-  drawChart(panel->getChildByTag(4), 4, cumulative, totalIncome_, maxIncomeCoin_);
-  drawChart(panel->getChildByTag(1), 1, daily, maxIncomeCoin_, maxIncomeCoin_);
-  drawChart(panel->getChildByTag(2), 2, perMile, maxIncomeDist_, maxIncomeDist_);
-  drawChart(panel->getChildByTag(3), 3, stars, maxIncomeStar_, maxIncomeStar_);
+  // The charts begin on the company's first day.
+  const int first = FinanceFirstPoint(now, rm.gameStartSec);
+  drawChart(panel->getChildByTag(5), 5, gold, maxCoin_, maxCoin_, first);
+  drawChart(panel->getChildByTag(4), 4, cumulative, totalIncome_, maxIncomeCoin_, first);
+  drawChart(panel->getChildByTag(1), 1, daily, maxIncomeCoin_, maxIncomeCoin_, first);
+  drawChart(panel->getChildByTag(2), 2, perMile, bestPerMile, bestPerMile, first);
+  drawChart(panel->getChildByTag(3), 3, stars, maxIncomeStar_, maxIncomeStar_, first);
 
   char dist[96];
-  std::snprintf(dist, sizeof dist, "%s : %.1f Gold/mile", GetLocalString("거리 매출"),
-                double(maxIncomeDist_));
+  std::snprintf(dist, sizeof dist, "%s : %.1f Gold/mile", GetLocalString("거리 매출"), bestPerMile);
   SetLabelAt(panel, "12/0", dist);
 }

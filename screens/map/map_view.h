@@ -40,3 +40,18 @@ MapPinch ReadMapPinch(const std::vector<engine::Touch*>& touches);
 // The map scale the pinch asks for from `scale`, within [minScale, maxScale]; `scale` itself
 // when the fingers started on one spot.
 float PinchedMapScale(float scale, const MapPinch& pinch, float minScale, float maxScale);
+
+// The mouse-wheel repeat rule: an event whose amount equals the previous event's amount is the
+// device repeating one turn and is ignored, however many come in a row; the previous event is
+// remembered whether it was taken or not. An amount of 0 is never taken.
+class WheelRepeatRule {
+ public:
+  bool accept(float amount) {
+    const bool take = amount != 0 && amount != last_;
+    last_ = amount;
+    return take;
+  }
+
+ private:
+  float last_ = 0;
+};

@@ -36,6 +36,7 @@
 #include "screens/common/game_hooks.h"
 #include "screens/common/screen_registry.h"
 #include "screens/common/toast.h"
+#include "screens/online/online_play.h"
 #include "screens/ships/ui_list_node.h"
 #include "staff/employee.h"
 #include "world/humor.h"
@@ -274,6 +275,7 @@ void GamePortScene::onEnter() {
   refreshBadges();
   showPath(this, "11/10", false);
   refreshGiftUI();
+  online_play::PortScreenOpened(portId_);
   const float top = scrHeight - online::BannerHeight() - 4;
   for (int tag : {10, 12})
     if (Node* n = getChildByTag(tag)) n->setPositionY(top);
@@ -744,7 +746,10 @@ void GamePortScene::setResult() {
   resultGold_ = int(std::trunc(double(ship->voyageGold) * resultMultiplier_));
   resultStar_ = ship->voyageStar;
 
-  if (ship->voyageGold != 0) AddMyPortProfitScore(portId_, ship->voyageGold);
+  if (ship->voyageGold != 0) {
+    online_play::PostPortIncome(portId_, ship->voyageGold);
+    AddMyPortProfitScore(portId_, ship->voyageGold);
+  }
 
   RefPtr<Node> panel = M_MakeCCBI("scenes/LayerResult.ccbi", "UIListNode", UIListNodeLoader::loader());
   if (!panel) {
@@ -822,6 +827,8 @@ void GamePortScene::press_ResultOK(Node*, int) {
   if (resultGold_ != 0) AddGold(resultGold_, reason);
   if (resultStar_ > 0) AddCristal(resultStar_, reason);
   AddDataRecord(resultGold_, resultStar_, 0);
+  // The arrival reported the all-time income before this result; the board takes it in now.
+  if (resultGold_ != 0) online_play::PostWorldScore(GetDataRecord_TotalIncomeCoin(), rm.level);
   resultGold_ = 0;
   resultStar_ = 0;
   holdPopupsForResult(false);

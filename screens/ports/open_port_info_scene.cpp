@@ -18,6 +18,7 @@
 #include "screens/common/popup.h"
 #include "screens/common/screen_registry.h"
 #include "screens/common/toast.h"
+#include "screens/online/online_play.h"
 #include "screens/ports/company_ui.h"
 #include "staff/employee.h"
 #include "world/my_port.h"
@@ -209,6 +210,7 @@ void GameOpenPortInfoScene::openPort() {
   AddGold(-price_, reason);
   AddMyPort(port_);
   RefreshMyPortByNewPort(port_);
+  online_play::Announce(FormatText(GetLocalString("%s 항구를 오픈하셨습니다."), {GetLocalString(db->name)}));
 
   const std::string message =
       FormatText(GetLocalString("<%s>\n%s"), {GetLocalString(db->name), GetLocalString(db->desc)});

@@ -8,6 +8,7 @@
 #include "economy/new_game.h"
 #include "economy/play_record.h"
 #include "economy/resource_bar_view.h"
+#include "economy/text_format.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/layout_contract.h"
@@ -380,7 +381,11 @@ void GameShipInfoScene::setShipInfo(Node* panel) {
     switch (slot) {
       case 0: return M_FtoA(float(v));
       case 1: return M_ItoCost(TruncD(v));
-      case 3: return std::string(M_ItoCost(TruncD(v - s->damage))) + "/" + M_ItoCost(TruncD(v));
+      case 3: {
+        // One shared buffer behind M_ItoCost: copy the first figure before writing the second.
+        const std::string left = M_ItoCost(TruncD(v - s->damage));
+        return left + "/" + M_ItoCost(TruncD(v));
+      }
       default: return M_ItoCost(TruncD(v));
     }
   };
@@ -426,10 +431,14 @@ void GameShipInfoScene::setUpgrade() {
     if (s->upgradeLevel[t] < 1) s->upgradeLevel[t] = 1;
     if (!card) continue;
     const int level = s->upgradeLevel[t];
-    const bool max = level > 19 || (t != 0 && level >= s->upgradeLevel[0]);
+    // "MAX LEVEL" only at the top; a slot held back by the speed slot says what opens it.
+    const bool max = level > 19;
+    const bool locked = !max && t != 0 && level >= s->upgradeLevel[0];
     ships::SetText(card, "3", max ? std::string(GetLocalString("MAX LEVEL"))
                                   : Format("%s %d", GetLocalString("LEVEL"), level));
-    ships::Show(card, "2", !max);
+    ships::Show(card, "2", !max && !locked);
+    ships::Show(card, "6", locked);
+    if (locked) ships::SetText(card, "6", FormatText(GetLocalString("속도 레벨 %d 필요"), {level + 1}));
     if (t < 3) ships::SetText(card, "1", Format("%s\n+5%%", GetLocalString(kGain[t])));
     else if (t == 3) ships::SetText(card, "1", Format("%s\n+%d", GetLocalString("내구도"), 10));
     else ships::SetText(card, "1", Format("%s\n+1", GetLocalString("용량")));

@@ -118,8 +118,8 @@ void GameEmployeeInfoScene::build() {
   workID_ = __employInfoWorkID;
   if (type_ != kTypeHire && type_ != kTypeHireOffer) return;
   clEmployeeManager* staff = clEmployeeManager::share();
-  _EMPLOYEE candidate = (type_ == kTypeHire && uniqID_ == -1) ? staff->makeData(workType_, 0)
-                                                              : staff->makeRandData();
+  forPost_ = type_ == kTypeHire && uniqID_ == -1;
+  _EMPLOYEE candidate = forPost_ ? staff->makeData(workType_, 0) : staff->makeRandData();
   // Work is given only through setWork, which keeps the secretary slots and crews sound.
   candidate.workType = kWorkIdle;
   candidate.workID = 0;
@@ -166,7 +166,7 @@ void GameEmployeeInfoScene::onEnter() {
       runState("select");
       break;
     case kTypeHireOffer:
-      offerPrice_ = clEmployeeManager::share()->getHireCost() / 4;
+      offerPrice_ = HireOfferPrice(clEmployeeManager::share()->getHireCost());
       SetLabelAt(this, "0/11", FormatText("%s\n%d%%", {GetLocalString("할인"), 25}));
       SetLabelAt(this, "43/3", M_ItoCost(offerPrice_));
       M_PlayEffect("sound/effect/TaDa");
@@ -284,8 +284,12 @@ void GameEmployeeInfoScene::doPopupOK(int type) {
   if (!e) return;
   switch (type) {
     case kPopupAddSkill: {
-      const int slot = pendingSlot_;
-      if (slot < 0 || slot > 2 || e->skill[slot].skillID != 0 || GetCristal() < kAddSkillStars) return;
+      // A new skill always goes into the first empty slot, whichever empty slot was tapped, and
+      // always costs its stars.
+      const int slot = FirstEmptySkillSlot(*e);
+      if (pendingSlot_ < 0 || pendingSlot_ > 2 || e->skill[pendingSlot_].skillID != 0 || slot < 0 ||
+          GetCristal() < kAddSkillStars)
+        return;
       staff->addRandSkillData(e);
       if (e->skill[slot].skillID == 0) return;  // the table gave nothing: nothing is charged
       AddCristal(-kAddSkillStars, "Employee Add Skill");
@@ -324,7 +328,7 @@ void GameEmployeeInfoScene::doPopupOK(int type) {
       break;
     case kPopupHireAgain:
     case kPopupHireOffer: {
-      const int cost = staff->getHireCost();
+      const int cost = redrawPrice();
       if (GetGold() < cost) {
         OpenShopPage(kShopPageGold);
         return;
@@ -335,8 +339,9 @@ void GameEmployeeInfoScene::doPopupOK(int type) {
       const int sameType = type_;
       const int work = workType_, target = workID_;
       closing_ = true;
+      // A hire for a post draws again for that post, so the new candidate keeps its skill.
       engine::Director::instance().replaceScene(
-          GameEmployeeInfoScene::scene(sameType, sameType == kTypeHire ? 0 : 0, work, target));
+          GameEmployeeInfoScene::scene(sameType, forPost_ ? -1 : 0, work, target));
       break;
     }
     default:
@@ -386,14 +391,18 @@ void GameEmployeeInfoScene::press_HireNewOK() {
 
 void GameEmployeeInfoScene::press_Hire() {
   if (type_ != kTypeHire) return;
-  OpenPopupCost("직원 채용", "다른 직원을 채용할까요?", this, kPopupHireAgain, 0,
-                clEmployeeManager::share()->getHireCost());
+  OpenPopupCost("직원 채용", "다른 직원을 채용할까요?", this, kPopupHireAgain, 0, redrawPrice());
 }
 
 void GameEmployeeInfoScene::press_HireNew() {
   if (type_ != kTypeHireOffer) return;
-  OpenPopupCost("직원 채용", "다른 직원을 채용할까요?", this, kPopupHireOffer, 0,
-                clEmployeeManager::share()->getHireCost());
+  OpenPopupCost("직원 채용", "다른 직원을 채용할까요?", this, kPopupHireOffer, 0, redrawPrice());
+}
+
+// Another candidate costs what this one cost: the level-up offer keeps its discount.
+int GameEmployeeInfoScene::redrawPrice() const {
+  const int full = clEmployeeManager::share()->getHireCost();
+  return type_ == kTypeHireOffer ? HireOfferPrice(full) : full;
 }
 
 void GameEmployeeInfoScene::completedAnimationSequenceNamed(const std::string& name) {

@@ -74,12 +74,14 @@ class GameEmployeeInfoScene : public GameScene, public engine::EditBoxDelegate {
   void refreshSkill(int slot);
   void closeScreens(int count);
   void saveAll();
+  int redrawPrice() const;
 
   int type_ = kTypeView;
   int uniqID_ = 0;
   int workType_ = 0;
   int workID_ = 0;
   int offerPrice_ = 0;
+  bool forPost_ = false;  // a star hire drawn for the work it was opened for
   int pendingSlot_ = -1;
   bool closing_ = false;
   std::string nameBeforeEdit_;

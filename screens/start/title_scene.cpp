@@ -18,7 +18,10 @@
 #include "screens/common/online_hooks.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
+#include "online/cloud_decision.h"
+#include "save/save_document.h"
 #include "screens/start/logo_scene.h"
+#include "screens/start/save_choice.h"
 #include "screens/start/update_scene.h"
 #include "screens/world/start_port_scene.h"
 #include "world/sail_path.h"
@@ -119,12 +122,12 @@ void GameTitleScene::advance() {
 void GameTitleScene::update(float) {
   if (leaving_) return;
   if (sys.saveDamaged) {
-    // The damaged record is gone (the loader deleted it): start the whole sequence again.
+    // The damaged set was moved aside; the player chooses a backup or a new company.
     sys.saveDamaged = false;
-    leaving_ = true;
-    engine::Director::instance().replaceScene(GameLogoScene::scene());
-    return;
+    damageChoice_ = true;
+    ShowDamagedSavePopup(this, kPopupDamagedRestore, kPopupDamagedNew);
   }
+  if (damageChoice_) return;
   if (auto* status = engine::findLayoutNode<engine::Label>(this, "0/3"))
     status->setString(statusText());
   if (loading_) {
@@ -179,28 +182,23 @@ void GameTitleScene::runLoadingStep() {
           online::DownloadSaveFile(cloud);
           subStep_ = 1;
         }
-      } else {
-        if (online::LastState() == kRequestFailed) {
-          advance();
-          break;
-        }
-        if (online::DownloadState() != kRequestDone) {
+      } else if (subStep_ == 1) {
+        const bool failed = online::LastState() == kRequestFailed || online::DownloadState() == kRequestFailed;
+        if (!failed && online::DownloadState() != kRequestDone) {
           // A server that never answers: keep the local save.
           if (++wait_ > kTitleCloudWaitFrames) advance();
           break;
         }
-        const int D = online::DownloadVersion();
-        const auto& version = GetGameHooks().getSaveDataVersion;
-        const int L = version ? version() : 0;
-        const int lv = rm.level;
-        const int dl = online::DownloadLevel();
-        const auto& isSave = GetGameHooks().isSaveFile;
-        const bool localSave = isSave && isSave();
-        bool take = D > 0 && D <= L && lv > 1 && lv > dl;
-        if (!take) take = !localSave;
-        if (!take) take = L <= 0;
-        if (take && online::SaveDownloadSaveDataToFile()) callLoad();
-        advance();
+        // No cloud copy (or none this account may read): the local save goes up once loaded.
+        const CloudStepResult result = ApplyCloudStep(!failed);
+        uploadAfterLoad_ = result.choice == CloudChoice::kKeepLocalAndUpload;
+        if (result.taken && result.replaced.present) {
+          // Held here until the player has read what replaced what.
+          ShowCloudTakenPopup(this, result, kPopupCloudTaken);
+          subStep_ = 2;
+        } else {
+          advance();
+        }
       }
       break;
     case TITLE_LOGIN:
@@ -228,6 +226,10 @@ void GameTitleScene::runLoadingStep() {
     case TITLE_LOAD:
       online::PostToken();
       callLoad();
+      if (sys.saveDamaged) break;  // the damaged-save choice holds the start-up
+      // Progress saved while offline (or by a save that could not send) goes up now.
+      if (sys.gameLoaded && uploadAfterLoad_ && online::IsServerReady()) UploadSaveFile(true);
+      uploadAfterLoad_ = false;
       if (sys.gameLoaded) CallSaveUserData(true);
       ++step_;
       break;
@@ -305,7 +307,16 @@ void GameTitleScene::onTouchesEnded(const std::vector<engine::Touch*>& touches,
 }
 
 void GameTitleScene::doPopupOK(int type) {
-  if (type == kPopupUpdate) {
+  if (type == kPopupCloudTaken) {
+    advance();
+  } else if (type == kPopupDamagedRestore) {
+    // The newest backup that loads whole; the steps go on with it.
+    if (!RestoreNewestWholeBackup()) ShowDamagedSavePopup(this, kPopupDamagedRestore, kPopupDamagedNew);
+    else damageChoice_ = false;
+  } else if (type == kPopupDamagedNew) {
+    damageChoice_ = false;
+    ++step_;
+  } else if (type == kPopupUpdate) {
     OpenServerURL(online::UpdateURL());
   } else if (type == kPopupQuit) {
     engine::Director::instance().end();
@@ -313,6 +324,17 @@ void GameTitleScene::doPopupOK(int type) {
 }
 
 void GameTitleScene::doPopupNO(int type) {
+  if (type == kPopupCloudTaken) {
+    // Back to the save this computer had; it then goes up as the newer one.
+    if (UndoCloudCopy()) uploadAfterLoad_ = true;
+    advance();
+  } else if (type == kPopupDamagedRestore) {
+    // No backup: a new company, since the player asked for it.
+    damageChoice_ = false;
+    ++step_;
+  } else if (type == kPopupDamagedNew) {
+    engine::Director::instance().end();
+  }
   if (type == kPopupUpdate) engine::Director::instance().end();
 }
 

@@ -26,6 +26,11 @@ constexpr int kTitleLoginWaitFrames = 1000;
 // Popup type of the demanded update, and of the question that ends the game.
 constexpr int kPopupUpdate = 10;
 constexpr int kPopupQuit = 1;
+// The cloud copy replaced the local save (OK keeps it, NO goes back); the save was damaged
+// (restore the newest backup or start anew; with no backup, start anew or quit).
+constexpr int kPopupCloudTaken = 30;
+constexpr int kPopupDamagedRestore = 31;
+constexpr int kPopupDamagedNew = 32;
 // Tag of the overlay (update or notices) the title waits for.
 constexpr int kTitleOverlayTag = 10000;
 
@@ -75,4 +80,6 @@ class GameTitleScene : public GameScene {
   bool loading_ = true;
   bool leaving_ = false;
   int preloadedTiles_ = 0;
+  bool uploadAfterLoad_ = false;
+  bool damageChoice_ = false;
 };

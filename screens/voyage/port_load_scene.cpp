@@ -293,7 +293,7 @@ void GamePortLoadScene::fillOrderRow(Node* row, _GOODSORDER* order) {
         price->setString(M_ItoCost(fee));
       }
     } else if (vip) {
-      price->setString(std::string(M_ItoCost(order->star)) + "+" + M_ItoCost(vip->star));
+      price->setString(FormatText("%s+%s", {M_ItoCost(order->star), M_ItoCost(vip->star)}));
     } else {
       price->setString(M_ItoCost(order->star));
     }
@@ -310,7 +310,12 @@ void GamePortLoadScene::fillExtraRow(Node* row, int index) {
       runRow(row, "none");
     } else {
       row->setTag(kLoadRowAdd);
-      runRow(row, M_AD_isPlayable() && free_ > 0 ? "add free" : "add");
+      const bool free = M_AD_isPlayable() && free_ > 0;
+      runRow(row, free ? "add free" : "add");
+      // The two rows look different and say what they cost.
+      SetVoyageLabel(row, "30/1", free ? GetLocalString("무료") : std::to_string(kAddOrderStars));
+      SetVoyageLabel(row, "33", free ? GetLocalString("영상을 보면 주문 2개를 무료로 받습니다")
+                                     : GetLocalString("스타 1개로 주문 2개를 더 받습니다"));
     }
     return;
   }

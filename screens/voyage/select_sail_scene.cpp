@@ -28,6 +28,7 @@
 #include "screens/common/popup.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
+#include "screens/map/map_names.h"
 #include "screens/map/map_view.h"
 #include "screens/voyage/voyage_common.h"
 #include "staff/employee.h"
@@ -128,22 +129,49 @@ int RouteSeconds(const _SHIPDATA* ship, int start, const std::vector<int32_t>& r
 // A distance in the player's language; the localized text is data, so it never reaches printf.
 std::string MileText(float miles) {
   char number[32];
-  std::snprintf(number, sizeof number, "%.0f", miles);
+  std::snprintf(number, sizeof number, "%d", WholeMiles(miles));
   std::string text = GetLocalString("%.0f mile");
   const size_t at = text.find("%.0f");
   if (at == std::string::npos) return std::string(number) + " " + text;
   return text.replace(at, 4, number);
 }
 
-// Which port's name wins a crowded spot: the start port, then the ports of the route and the
-// next ports of call, then the company's own ports, then the larger harbours.
-constexpr int kRouteNamePriority = 50;  // and above: the start port and the route
+// Which port's name wins a crowded spot: the start port, the route, the destinations of the
+// goods on board, the company's ports the ship can sail to next, its other ports, the ports a
+// path leads to next; among equals the larger harbours. These are named at every zoom.
+constexpr int kRouteNamePriority = 50;  // and above: named at every zoom
 
-int NamePriority(int portId, int startPort, bool onRoute, bool open) {
+int NamePriority(int portId, int startPort, bool onRoute, bool cargo, bool open, bool next) {
   const _PORTDB* db = GetPortData(portId);
-  return (portId == startPort ? 100 : 0) + (onRoute ? kRouteNamePriority : 0) + (open ? 10 : 0) +
-         (db ? db->size : 0);
+  int p = db ? db->size : 0;
+  if (portId == startPort) p += 400;
+  else if (onRoute) p += 300;
+  else if (cargo) p += 200;
+  else if (open && next) p += 150;
+  else if (open) p += 100;
+  else if (next) p += kRouteNamePriority;
+  return p;
 }
+
+// The spots a name (with its distance under it) may take around its pin: right, left, below,
+// lower right, lower left, above.
+const std::vector<MapNameSpot>& RouteNameSpots() {
+  const Vec2 left(1, 0.5f), right(0, 0.5f), centre(0.5f, 0.5f);
+  static const std::vector<MapNameSpot> spots = {
+      {{Vec2(30, 40), Vec2(30, 12)}, {right, right}},
+      {{Vec2(-30, 40), Vec2(-30, 12)}, {left, left}},
+      {{Vec2(0, -16), Vec2(0, -42)}, {centre, centre}},
+      {{Vec2(30, 0), Vec2(30, -26)}, {right, right}},
+      {{Vec2(-30, 0), Vec2(-30, -26)}, {left, left}},
+      {{Vec2(0, 140), Vec2(0, 114)}, {centre, centre}},
+  };
+  return spots;
+}
+
+// Name colours: the goods' destinations stand out, the company's ports are white, others dim.
+const engine::Color3B kCargoNameColour(255, 214, 90);
+const engine::Color3B kOwnNameColour(255, 255, 255);
+const engine::Color3B kOtherNameColour(196, 206, 222);
 
 }  // namespace
 
@@ -323,6 +351,7 @@ void GameShipSelectSailScene::refreshMap() {
   const int last = lastPort();
   Node* map = mapNode();
   if (!map) return;
+  std::fill(std::begin(next_), std::end(next_), false);
   for (int c = 0; c < 2; ++c) {
     Node* layer = map->getChildByTag(c);
     if (!layer) continue;
@@ -333,20 +362,27 @@ void GameShipSelectSailScene::refreshMap() {
       runMarker(m, id == startPort_ ? "start" : isOpenPort(id) ? "default" : "lock");
       m->setLocalZOrder(int(kRouteMapHeight - m->getPositionY()));
       SetVoyageVisible(m, "4", false);
-      SetVoyageVisible(m, "0", uid != 0 && IsMyGoodsFinishPort(uid, id));
+      const bool cargo = uid != 0 && IsMyGoodsFinishPort(uid, id);
+      SetVoyageVisible(m, "0", cargo);
+      if (Node* name = m->getChildByTag(1))
+        name->setColor(cargo ? kCargoNameColour : isOpenPort(id) ? kOwnNameColour : kOtherNameColour);
       SetVoyageVisible(m, "10", GetMyNewsInPortCount(id) > 0);
       SetVoyageVisible(m, "11", IsVIPGoodsInPort(id));
     }
     if (Node* paths = map->getChildByTag(10 + c)) paths->removeAllChildren();
+    // Every port a path leads to next shows its distance; the others show none.
     for (int i = 0; i < GetSailPathCount(last); ++i) {
       const clSailPath* path = GetSailPathByIndex(last, i);
       if (!path || path->to == startPort_) continue;
       Node* m = marker(c, path->to);
       if (!m) continue;
       runMarker(m, !isOpenPort(path->to) ? "lock" : range > path->miles ? "default" : "away");
-      if (path->miles <= 0) m->setName("hidden");
+      if (path->miles <= 0) {
+        m->setName("hidden");
+        continue;
+      }
+      if (c == 0 && path->to < kRouteOpenSlots) next_[path->to] = true;
       SetVoyageLabel(m, "4", MileText(path->miles));
-      SetVoyageVisible(m, "4", isOpenPort(path->to));
     }
     int previous = startPort_;
     for (int32_t port : route_) {
@@ -383,47 +419,46 @@ void GameShipSelectSailScene::zoomMap() {
 }
 
 void GameShipSelectSailScene::spaceNames() {
-  std::fill(std::begin(nameFits_), std::end(nameFits_), true);
+  std::fill(std::begin(nameFits_), std::end(nameFits_), false);
   Node* map = mapNode();
   Node* layer = map ? map->getChildByTag(0) : nullptr;
   if (!layer) return;
-  struct Name {
-    int id;
-    int priority;
-    engine::Rect box;
-  };
-  std::vector<Name> names;
+  const _SHIPDATA* ship = GetCurrentMyShip();
+  const bool everyName = map->getScale() >= kNameScale;
+  std::vector<MapName> names;
   std::vector<std::pair<int, engine::Rect>> pins;
   for (const auto& child : layer->getChildren()) {
     const int id = child->getTag();
-    if (id <= 0 || id >= kRouteOpenSlots) continue;
-    Node* label = engine::findLayoutNode(child.get(), "1");
+    if (id <= 0 || id >= kRouteOpenSlots || child->getName() == "hidden") continue;
+    pins.push_back({id, MarkerChildBox(child.get(), 3)});
+    Node* label = child->getChildByTag(1);
     if (!label) continue;
-    engine::Rect box = label->getBoundingBox();
-    // The distance under the name of a next port of call takes room too.
-    Node* miles = engine::findLayoutNode(child.get(), "4");
-    const bool next = miles && miles->isVisible();
-    if (next) box = box.unionWithRect(miles->getBoundingBox());
-    const bool onRoute = next || std::find(route_.begin(), route_.end(), id) != route_.end();
-    names.push_back({id, NamePriority(id, startPort_, onRoute, isOpenPort(id)),
-                     child->getNodeToParentTransform().applyRect(box)});
-    if (Node* pin = engine::findLayoutNode(child.get(), "3"))
-      pins.push_back({id, child->getNodeToParentTransform().applyRect(pin->getBoundingBox())});
+    const bool onRoute = std::find(route_.begin(), route_.end(), id) != route_.end();
+    const bool cargo = ship && IsMyGoodsFinishPort(ship->uid, id);
+    MapName n;
+    n.id = id;
+    n.priority = NamePriority(id, startPort_, onRoute, cargo, isOpenPort(id), isNextPort(id));
+    if (!everyName && n.priority < kRouteNamePriority) continue;
+    n.mayCoverPins = n.priority >= kRouteNamePriority;
+    n.marker = child.get();
+    n.labels = {label};
+    if (isNextPort(id)) n.labels.push_back(child->getChildByTag(4));
+    names.push_back(n);
   }
-  std::stable_sort(names.begin(), names.end(),
-                   [](const Name& a, const Name& b) { return a.priority > b.priority; });
-  // Each name shows unless it would cover a name that already won its place; the names of
-  // the start port and the route also show over other ports' markers, the rest do not.
-  std::vector<engine::Rect> placed;
-  for (const Name& n : names) {
-    const auto covers = [&n](const engine::Rect& r) { return r.intersectsRect(n.box); };
-    const bool underPin = std::any_of(pins.begin(), pins.end(), [&](const auto& pin) {
-      return pin.first != n.id && covers(pin.second);
-    });
-    const bool free = std::none_of(placed.begin(), placed.end(), covers) &&
-                      (n.priority >= kRouteNamePriority || !underPin);
-    nameFits_[n.id] = free;
-    if (free) placed.push_back(n.box);
+  PlaceMapNames(names, RouteNameSpots(), pins);
+  for (const MapName& n : names) {
+    nameFits_[n.id] = n.placed;
+    // The second copy of the map shows the same; a name that matters is drawn over the pins
+    // of the ports around it.
+    for (int c = 0; c < 2; ++c) {
+      Node* m = marker(c, n.id);
+      if (!m) continue;
+      if (c == 1) PutNameOnSpot({m->getChildByTag(1), m->getChildByTag(4)}, RouteNameSpots()[size_t(std::max(0, n.spot))]);
+      const bool onRoute = std::find(route_.begin(), route_.end(), n.id) != route_.end();
+      const bool raised = n.placed && n.priority >= kRouteNamePriority;
+      m->setLocalZOrder(int(kRouteMapHeight - m->getPositionY()) + (onRoute ? 1 : 0) +
+                        (raised ? int(kRouteMapHeight) + 2 : 0));
+    }
   }
 }
 
@@ -458,13 +493,16 @@ int GameShipSelectSailScene::portAt(Vec2 at) const {
   if (!map) return 0;
   int best = 0;
   float bestDistance = kRouteTapRadius;
+  // Distances count from the middle of each pin as it is drawn, so of two pins that overlap
+  // the one under the finger wins.
   for (int c = 0; c < 2; ++c) {
     Node* layer = map->getChildByTag(c);
     if (!layer) continue;
     for (const auto& child : layer->getChildren()) {
       if (!isOpenPort(child->getTag()) || !child->isVisible()) continue;
-      const Vec2 p = layer->convertToWorldSpace(child->getPosition());
-      const float d = p.distance(at);
+      const engine::Rect pin = MarkerChildBox(child.get(), 3);
+      const Vec2 centre = pin.size.width > 0 ? Vec2(pin.getMidX(), pin.getMidY()) : child->getPosition();
+      const float d = layer->convertToWorldSpace(centre).distance(at);
       if (d <= bestDistance) {
         bestDistance = d;
         best = child->getTag();
@@ -563,7 +601,6 @@ void GameShipSelectSailScene::update(float) {
       tile->setVisible(b.x >= 0 && a.x <= scrWidth && b.y >= 0 && a.y <= scrHeight);
     }
   }
-  const bool names = map->getScale() >= kNameScale;
   for (int c = 0; c < 2; ++c) {
     Node* layer = map->getChildByTag(c);
     if (!layer) continue;
@@ -571,7 +608,9 @@ void GameShipSelectSailScene::update(float) {
       const Vec2 p = layer->convertToWorldSpace(child->getPosition());
       const bool hiddenPath = child->getName() == "hidden";
       child->setVisible(!hiddenPath && screen.containsPoint(p));
-      SetVoyageVisible(child.get(), "1", names && nameFits(child->getTag()));
+      const int id = child->getTag();
+      SetVoyageVisible(child.get(), "1", nameFits(id));
+      SetVoyageVisible(child.get(), "4", isNextPort(id) && nameFits(id));
     }
   }
   ++frameCounter_;

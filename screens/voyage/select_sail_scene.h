@@ -44,10 +44,11 @@ class GameShipSelectSailScene : public GameScene {
   void zoomMap();
   // Works out which port names fit at the current zoom without covering a more important one.
   void spaceNames();
-  // The port's name has room at the current zoom.
-  bool nameFits(int portId) const {
-    return portId <= 0 || portId >= kRouteOpenSlots || nameFits_[portId];
-  }
+  // The port's name shows at the current zoom: it matters enough (or the map is close enough)
+  // and has room.
+  bool nameFits(int portId) const { return portId > 0 && portId < kRouteOpenSlots && nameFits_[portId]; }
+  // A sail path leads from the last port of the route to this one: its distance shows.
+  bool isNextPort(int portId) const { return portId > 0 && portId < kRouteOpenSlots && next_[portId]; }
   void zoomAt(engine::Vec2 screenPoint, float factor, float minScale);
   void clampMap();
   void centreOn(int portId);
@@ -88,5 +89,6 @@ class GameShipSelectSailScene : public GameScene {
   int frameCounter_ = 0;
   bool open_[kRouteOpenSlots] = {};
   bool nameFits_[kRouteOpenSlots] = {};
+  bool next_[kRouteOpenSlots] = {};
   std::string lastEffect_;
 };

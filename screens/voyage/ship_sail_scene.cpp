@@ -373,11 +373,12 @@ SailObject* GameShipSailScene::spawnObject(int kind, int look, int value) {
   o.kind = kind;
   o.look = look;
   o.value = kind == 2 && look == kSailObjectNoGoldLook ? 0 : value;
-  float travel = float(M_Rand(8, 17));
+  float travel = float(M_Rand(8, 16));  // 8 to 15 whole seconds
   if (kind == 2 && look == kSailObjectDoubleLook) {
     o.value *= 2;
     travel = 4;
   }
+  o.travel = travel;
   o.holder = Node::create();
   const std::string frame = kind == 1 ? "seaobj_star.png" : "seaobj_obj_" + std::to_string(std::clamp(look, 0, 5)) + ".png";
   if (RefPtr<engine::Sprite> picture = engine::Sprite::createWithSpriteFrameName(frame)) {

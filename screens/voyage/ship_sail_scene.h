@@ -22,6 +22,7 @@ struct SailObject {
   int kind = 2;
   int look = 0;
   int value = 0;
+  float travel = 0;  // seconds to cross the screen
   bool taken = false;
   engine::RefPtr<engine::Node> holder;
 };

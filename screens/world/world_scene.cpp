@@ -34,7 +34,9 @@
 #include "screens/community/community_scene.h"
 #include "screens/community/rank_scene.h"
 #include "screens/common/toast.h"
+#include "screens/map/map_names.h"
 #include "screens/map/map_view.h"
+#include "screens/online/online_play.h"
 #include "screens/world/world_port_node.h"
 #include "screens/world/world_ship_marker.h"
 #include "staff/employee.h"
@@ -259,6 +261,7 @@ void GameWorldScene::onEnter() {
   showPath(this, "12/14", IsScreenRegistered("GameWorldEditScene"));
   online::HideBanner();
   M_PlayBGM(kWorldMusic[M_Rand(0, 2)], true);
+  online_play::WorldMapOpened();
   refreshBadges();
 
   if (firstEntry_) {
@@ -371,6 +374,9 @@ void GameWorldScene::setMap() {
       }
       if (copy == 0 && db->id == __selectedWorldMapPort) setMapCenter(at);
       for (const char* path : {"20", "12", "13"}) showPath(node.get(), path, false);
+      // A ranking event runs on this port's board.
+      const bool event = online_play::PortHasRankEvent(db->id);
+      for (const char* path : {"12", "13"}) showPath(node.get(), path, event);
     }
   }
   refreshMap();
@@ -419,8 +425,9 @@ void GameWorldScene::refreshBadges() {
   showPath(this, "10/1/1", staffNeedsAttention());
   ShowCommunityBadge(this);
   // The ranking client's world-rank flag; offline there is none.
-  showPath(this, "10/3/1", false);
-  showPath(this, "10/4/1", false);
+  const bool rankBadge = online_play::WorldRankBadge();
+  showPath(this, "10/3/1", rankBadge);
+  showPath(this, "10/4/1", rankBadge);
 }
 
 void GameWorldScene::zoomMap() {
@@ -453,9 +460,101 @@ void GameWorldScene::updateMap() {
       const bool owned = id > 0 && id < kPortSlots && __isWorldMapPortOpen[id];
       Node* visited = child->getChildByTag(20);
       child->setVisible(owned || z >= 0.5f || (visited && visited->isVisible()));
-      if (Node* name = child->getChildByTag(1)) name->setVisible(z >= 0.6f);
       child->setScale(portScale);
     }
+  }
+  if (z != namesZoom_) spaceNames();
+  // The map stays under the interface: a port whose pin or name would show under a button,
+  // the resource bar or the title is not drawn.
+  const std::vector<engine::Rect> ui = interfaceBoxes();
+  for (int copy = 0; copy < 2; ++copy) {
+    Node* layer = map->getChildByTag(copy);
+    if (!layer) continue;
+    for (const auto& child : layer->getChildren()) {
+      Node* name = child->getChildByTag(1);
+      if (name) name->setVisible(z >= 0.6f && nameShown(child->getTag()));
+      if (!child->isVisible()) continue;
+      engine::Rect box = MarkerChildBox(child.get(), 5);
+      if (name && name->isVisible()) box = box.unionWithRect(MarkerChildBox(child.get(), 1));
+      const Vec2 a = layer->convertToWorldSpace(box.origin);
+      const Vec2 b = layer->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY()));
+      const engine::Rect onScreen(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+      if (std::any_of(ui.begin(), ui.end(), [&](const engine::Rect& r) { return r.intersectsRect(onScreen); }))
+        child->setVisible(false);
+    }
+  }
+}
+
+namespace {
+
+// Where a name may stand around its pin: below, right, left, above.
+const std::vector<MapNameSpot>& WorldNameSpots() {
+  const Vec2 centre(0.5f, 0.5f);
+  static const std::vector<MapNameSpot> spots = {
+      {{Vec2(0, -20)}, {centre}},
+      {{Vec2(34, 24)}, {Vec2(0, 0.5f)}},
+      {{Vec2(-34, 24)}, {Vec2(1, 0.5f)}},
+      {{Vec2(0, 128)}, {centre}},
+  };
+  return spots;
+}
+
+// The box of a node on the screen.
+engine::Rect ScreenBox(Node* n) {
+  const engine::Size size = n->getContentSize();
+  const engine::AffineTransform t = n->getNodeToWorldTransform();
+  return t.applyRect(engine::Rect(0, 0, size.width, size.height));
+}
+
+void CollectInterfaceBoxes(Node* n, int depth, std::vector<engine::Rect>* out) {
+  if (!n || !n->isVisible()) return;
+  const engine::Size size = n->getContentSize();
+  // A node as large as the screen is a container: its parts count, not it.
+  const bool container = size.width >= scrWidth * 0.9f && size.height >= scrHeight * 0.5f;
+  if (size.width > 0 && size.height > 0 && !container) {
+    out->push_back(ScreenBox(n));
+    return;
+  }
+  if (depth <= 0) return;
+  for (const auto& c : n->getChildren()) CollectInterfaceBoxes(c.get(), depth - 1, out);
+}
+
+}  // namespace
+
+std::vector<engine::Rect> GameWorldScene::interfaceBoxes() {
+  std::vector<engine::Rect> boxes;
+  // The resource bar, the title, the button panels and the secretary lie over the map.
+  for (const auto& child : getChildren())
+    if (child->getTag() != 0 && child->getTag() < 90) CollectInterfaceBoxes(child.get(), 3, &boxes);
+  return boxes;
+}
+
+void GameWorldScene::spaceNames() {
+  std::fill(std::begin(nameFits_), std::end(nameFits_), false);
+  Node* map = mapNode();
+  Node* layer = map ? map->getChildByTag(0) : nullptr;
+  if (!layer) return;
+  namesZoom_ = map->getScale();
+  std::vector<MapName> names;
+  std::vector<std::pair<int, engine::Rect>> pins;
+  for (const auto& child : layer->getChildren()) {
+    const int id = child->getTag();
+    if (id <= 0 || id >= kPortSlots || !child->isVisible()) continue;
+    pins.push_back({id, MarkerChildBox(child.get(), 5)});
+    MapName n;
+    n.id = id;
+    // The company's ports first, then the ports it can buy, each by harbour size.
+    const _PORTDB* db = GetPortData(id);
+    n.priority = (__isWorldMapPortOpen[id] ? 100 : GetOpendSailPathCount(id) > 0 ? 50 : 0) + (db ? db->size : 0);
+    n.marker = child.get();
+    n.labels = {child->getChildByTag(1)};
+    if (n.labels[0]) names.push_back(n);
+  }
+  PlaceMapNames(names, WorldNameSpots(), pins);
+  for (const MapName& n : names) {
+    nameFits_[n.id] = n.placed;
+    if (Node* twin = portNode(1, n.id))
+      PutNameOnSpot({twin->getChildByTag(1)}, WorldNameSpots()[size_t(std::max(0, n.spot))]);
   }
 }
 
@@ -546,6 +645,7 @@ void GameWorldScene::update(float) {
     if (diagnosticStep_ > 0) diag->setString(std::to_string(diagnosticStep_));
   }
   online::PostToken();
+  online_play::UpdateGiftClaim(this);
   if (diagnosticStep_ == 0) return;
   FillWorldResourceBar(getChildByTag(1));
   if (diagnosticStep_ == 1) return;
@@ -573,10 +673,13 @@ void GameWorldScene::timerSec(float) {
 }
 
 void GameWorldScene::updateMapSec() {
-  // No server gift offline.
-  showPath(this, "10/0", false);
+  const int gifts = online_play::ServerGiftCount();
+  showPath(this, "10/0", gifts > 0);
+  if (gifts > 0) setLabel(this, "10/0/10/0", std::to_string(gifts));
+  refreshBadges();
   Node* map = mapNode();
   if (!map) return;
+  showVisitedPlayer();
   for (int copy = 0; copy < 2; ++copy) {
     if (Node* layer = map->getChildByTag(copy))
       for (const auto& child : layer->getChildren()) {
@@ -609,6 +712,41 @@ void GameWorldScene::updateMapSec() {
     container->addChild(item, 10);
     pickups_.push_back(item);
   }
+}
+
+void GameWorldScene::showVisitedPlayer() {
+  Node* map = mapNode();
+  if (!map) return;
+  const std::string visited = online_play::VisitedPlayer();
+  const bool changed = visited != visitedShown_;
+  visitedShown_ = visited;
+  constexpr int kPictureTag = 1;
+  for (int copy = 0; copy < 2; ++copy) {
+    Node* layer = map->getChildByTag(copy);
+    if (!layer) continue;
+    for (const auto& child : layer->getChildren()) {
+      Node* marker = child->getChildByTag(20);
+      Node* holder = marker ? marker->getChildByTag(10) : nullptr;
+      if (!marker) continue;
+      if (changed) {
+        if (holder) holder->removeChildByTag(kPictureTag);
+        marker->setVisible(false);
+      }
+      if (visited.empty() || (holder && holder->getChildByTag(kPictureTag))) continue;
+      if (!online_play::VisitedPlayerOwnsPort(child->getTag())) continue;
+      marker->setVisible(true);
+      if (!holder) continue;
+      char frame[64];
+      std::snprintf(frame, sizeof frame, "face_style_%d.png", std::max(online_play::VisitedPlayerModel(), 0));
+      RefPtr<engine::Sprite> face = engine::Sprite::createWithSpriteFrameName(frame);
+      if (!face) face = engine::Sprite::createWithSpriteFrameName("face_slot2.png");
+      if (!face) continue;
+      face->setScale(0.45f);
+      face->setPosition(Vec2(60, 60));
+      holder->addChild(face, 0, kPictureTag);
+    }
+  }
+  if (changed) updateMap();
 }
 
 // ---- navigation ----
@@ -664,12 +802,7 @@ void GameWorldScene::onTouchesMoved(const std::vector<engine::Touch*>& touches,
 void GameWorldScene::onMouseScroll(engine::EventMouse* event) {
   if (!event || isState("next") || isState("close")) return;
   const float amount = event->getScrollY();
-  // The same amount twice in a row is the device repeating one turn.
-  if (amount == 0 || amount == lastWheel_) {
-    lastWheel_ = 0;
-    return;
-  }
-  lastWheel_ = amount;
+  if (!wheelRule_.accept(amount)) return;
   const float scale = std::clamp(zoom() + 0.05f * amount, kWorldMapPinchMin, kWorldMapPinchMax);
   setZoomAt(scale, Vec2(scrCx, scrCy));
 }
@@ -870,8 +1003,9 @@ void GameWorldScene::press_Talk(Node*, int) {
   if (buttonPressed()) openScreen("GameTalkListScene", 0, true);
 }
 void GameWorldScene::press_Gift(Node*, int) {
-  // Server gifts need the server; the button stays hidden offline.
-  buttonPressed();
+  if (!buttonPressed()) return;
+  online_play::TakeServerGift();
+  showPath(this, "10/0", online_play::ServerGiftCount() > 0);
 }
 void GameWorldScene::press_PortCountInfo(Node*, int) {
   if (!buttonPressed()) return;

@@ -8,6 +8,7 @@
 
 #include "engine/geometry.h"
 #include "screens/common/game_scene.h"
+#include "screens/map/map_view.h"
 #include "world/port_db.h"
 
 // What outlives one visit of the map.
@@ -58,8 +59,17 @@ class GameWorldScene : public GameScene {
   void setMap();
   void refreshMap();
   void updateMap();
+  // Places the port names at the current zoom so that none covers another or another pin.
+  void spaceNames();
+  // The port's name shows at the current zoom.
+  bool nameShown(int port) const { return port > 0 && port < kPortSlots && nameFits_[port]; }
+  // The boxes on the screen the buttons, the resource bar and the title take: no port is drawn
+  // under them.
+  std::vector<engine::Rect> interfaceBoxes();
   void updateShip();
   void updateMapSec();
+  // The ports of the player picked on the rank screen carry that player's picture.
+  void showVisitedPlayer();
 
   // Scale changes keep a point of the screen fixed; every one is clamped and stored.
   void setZoomAt(float scale, engine::Vec2 screenPoint);
@@ -109,6 +119,7 @@ class GameWorldScene : public GameScene {
   void openScreen(const char* className, int arg, bool push);
   void leaveToPort();
   void refreshBadges();
+  std::string visitedShown_;
   bool touchShip(engine::Vec2 at);
   bool touchPickup(engine::Vec2 at);
   bool touchPort(engine::Vec2 at);
@@ -118,6 +129,8 @@ class GameWorldScene : public GameScene {
   bool checkOpenPort_ = false;
   bool uiVisible_ = true;
   int diagnosticStep_ = -1;
-  float lastWheel_ = 0;
+  WheelRepeatRule wheelRule_;
+  float namesZoom_ = -1;  // the zoom the names were last placed for
+  bool nameFits_[kPortSlots] = {};
   std::vector<engine::RefPtr<engine::Node>> pickups_;
 };

@@ -77,6 +77,8 @@ case "$cmd" in
         {
           echo "database = $url"
           echo "trusted_proxies = 127.0.0.1"
+          # Every player arrives from the balancer's address.
+          echo "connections_per_address = 0"
           echo "public_url = http://127.0.0.1:$port/"
           [ -n "$conf" ] && cat "$conf"
         } >"$dir/s$i/server.conf"

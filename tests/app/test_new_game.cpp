@@ -14,7 +14,10 @@
 #include "app/app_delegate.h"
 #include "economy/new_game.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
+#include "save/save_files.h"
+#include "economy/currency.h"
+#include <functional>
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/layout_document.h"
@@ -141,21 +144,74 @@ TEST_F(NewGame, FromLaunchToTheFirstPortAndBackAfterARestart) {
   EXPECT_EQ(rm.mySecret, 2u);
 }
 
-TEST_F(NewGame, ADamagedSaveSendsTheTitleBackToTheLogoAndStartsFresh) {
-  // A play record that is not one.
-  {
-    const std::string path = (dir / kPlayRecordFile).string();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("this is not a save", f);
-    std::fclose(f);
+// Every text the running screen shows, popups over it included.
+std::string ScreenText() {
+  std::string text;
+  engine::Node* root = engine::Director::instance().getRunningScene();
+  if (!root) return text;
+  for (engine::Node* n : harness::collectNodes(root, [](engine::Node* n) { return n->isVisible(); })) {
+    std::string label;
+    if (harness::readText(n, &label)) text += label + "\n";
   }
+  return text;
+}
+
+TEST_F(NewGame, ADamagedSaveIsNamedKeptAsideAndItsNewestWholeBackupOffered) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    bool backup;
+  } cases[] = {
+      {"one bit flipped", [](std::vector<uint8_t>& b) { b[b.size() / 2] ^= 0x10; }, true},
+      {"cut to half", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }, true},
+      {"emptied", [](std::vector<uint8_t>& b) { b.clear(); }, true},
+      {"emptied, no backup", [](std::vector<uint8_t>& b) { b.clear(); }, false},
+  };
+  // A company to damage: the tables come with the first start.
   launch();
-  ASSERT_TRUE(stepUntil([] { return GameStartPortScene::sharedScene() != nullptr; }, 800))
-      << "after the restart of the sequence a new game starts";
-  EXPECT_FALSE(sys.gameLoaded);
-  EXPECT_FALSE(sys.saveDamaged);
-  EXPECT_FALSE(fs::exists(dir / kPlayRecordFile)) << "the damaged record was dropped";
+  ASSERT_TRUE(stepUntil([] { return GameStartPortScene::sharedScene() != nullptr; }, 400));
+  const int port = GetStartPortByIndex(0)->portId;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "backups");
+    fs::remove_all(dir / "damaged");
+    StartGame(2, port);
+    SetGold(1111);
+    Save(false);
+    if (c.backup) ASSERT_TRUE(MakeSaveBackup());
+    SetGold(2222);
+    Save(false);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(engine::FileUtils::readFile((dir / kSaveDocumentFile).string(), bytes));
+    c.damage(bytes);
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomic((dir / kSaveDocumentFile).string(), bytes.data(), bytes.size()));
+
+    launch();
+    ASSERT_TRUE(stepUntil([] { return ScreenText().find(kSaveDocumentFile) != std::string::npos; }, 600))
+        << "the damaged file is named: " << ScreenText();
+    EXPECT_NE(ScreenText().find("damaged/"), std::string::npos) << ScreenText();
+    std::vector<uint8_t> kept;
+    ASSERT_EQ(fs::exists(dir / "damaged"), true);
+    const fs::path keptSet = fs::directory_iterator(dir / "damaged")->path();
+    ASSERT_TRUE(engine::FileUtils::readFile((keptSet / kSaveDocumentFile).string(), kept));
+    EXPECT_EQ(kept, bytes) << "the damaged file is kept as it was";
+    EXPECT_TRUE(fs::exists(keptSet / kPlayRecordFile));
+    harness::stepFrames(30);
+    EXPECT_EQ(GameStartPortScene::sharedScene(), nullptr) << "nothing goes on until the player chooses";
+
+    ASSERT_TRUE(harness::tapButton("KEY_POPUP_OK"));
+    if (c.backup) {
+      ASSERT_TRUE(stepUntil(
+          [] { return dynamic_cast<GamePlaceholderScene*>(GameScene::sharedScene()) != nullptr; }, 600))
+          << "the backup is played";
+      EXPECT_TRUE(sys.gameLoaded);
+      EXPECT_EQ(GetGold(), 1111);
+    } else {
+      ASSERT_TRUE(stepUntil([] { return GameStartPortScene::sharedScene() != nullptr; }, 600))
+          << "a new company, as the player agreed";
+      EXPECT_FALSE(sys.gameLoaded);
+    }
+  }
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ class LaunchPaths : public ::testing::Test {
       return it == vars.end() ? nullptr : it->second.c_str();
     };
   }
-  bool resolve(LaunchOptions* o, std::string* error) {
-    return app::ResolveLaunchPaths(o, env(), error);
+  bool resolve(LaunchOptions* o, std::string* error, const std::string& installed = "") {
+    return app::ResolveLaunchPaths(o, env(), error, installed);
   }
 
   fs::path root, old;
@@ -152,6 +152,16 @@ TEST_F(LaunchPaths, AssetsFromTheFlagThenHereThenTheEnvironment) {
   o = LaunchOptions();
   ASSERT_TRUE(resolve(&o, &error)) << error;
   EXPECT_TRUE(fs::equivalent(o.assetsDir, root / "assets")) << "./assets before the environment";
+
+  // An installed game uses its own assets, wherever it is started from.
+  fs::create_directories(root / "prefix/share/harbovale");
+  o = LaunchOptions();
+  ASSERT_TRUE(resolve(&o, &error, (root / "prefix/share/harbovale").string())) << error;
+  EXPECT_TRUE(fs::equivalent(o.assetsDir, root / "prefix/share/harbovale"));
+  o = LaunchOptions();
+  o.assetsDir = "mine";
+  ASSERT_TRUE(resolve(&o, &error, (root / "prefix/share/harbovale").string())) << error;
+  EXPECT_TRUE(fs::equivalent(o.assetsDir, root / "mine")) << "the flag still wins";
 
   o = LaunchOptions();
   o.assetsDir = "missing";

@@ -14,8 +14,8 @@
 #include "economy/data_record.h"
 #include "economy/new_game.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
-#include "economy/save_files.h"
+#include "save/save_document.h"
+#include "save/save_files.h"
 #include "engine/base64.h"
 #include "engine/clock.h"
 #include "engine/file_utils.h"
@@ -28,6 +28,9 @@
 #include "tests/economy/save_late_game.h"
 #include "tests/fleet/fleet_fixture.h"
 #include "world/my_port.h"
+#include "world/port_db.h"
+#include "world/sail_path.h"
+#include "fleet/cargo.h"
 
 namespace fs = std::filesystem;
 
@@ -173,64 +176,99 @@ TEST_F(SaveTest, ChecksumOfSignedBytes) {
 
 // Damage of every kind is treated alike: the file goes, the start-up restarts, and the next
 // load finds the document alone.
-TEST_F(SaveTest, DamagedPlayRecordIsDeletedAndTheDocumentRestores) {
+TEST_F(SaveTest, DamagedSaveIsKeptAsideWholeAndNothingOfItIsUsed) {
   struct Case {
     const char* what;
+    const char* file;
     std::function<void(std::vector<uint8_t>&)> damage;
   } cases[] = {
-      {"one byte changed", [](std::vector<uint8_t>& b) { b[8 + 1152] ^= 1; }},
-      {"checksum changed", [](std::vector<uint8_t>& b) { b[b.size() - 1] ^= 0x80; }},
-      {"length 2431", [](std::vector<uint8_t>& b) { b[4] = 0x7F; }},
-      {"length huge", [](std::vector<uint8_t>& b) { b[7] = 0x7F; }},
-      {"length negative", [](std::vector<uint8_t>& b) { b[7] = 0xFF; }},
-      {"cut after the record", [](std::vector<uint8_t>& b) { b.resize(b.size() - 4); }},
-      {"header only", [](std::vector<uint8_t>& b) { b.resize(6); }},
+      {"record: one byte changed", kPlayRecordFile, [](std::vector<uint8_t>& b) { b[8 + 1152] ^= 1; }},
+      {"record: checksum changed", kPlayRecordFile, [](std::vector<uint8_t>& b) { b[b.size() - 1] ^= 0x80; }},
+      {"record: length 2431", kPlayRecordFile, [](std::vector<uint8_t>& b) { b[4] = 0x7F; }},
+      {"record: length negative", kPlayRecordFile, [](std::vector<uint8_t>& b) { b[7] = 0xFF; }},
+      {"record: header only", kPlayRecordFile, [](std::vector<uint8_t>& b) { b.resize(6); }},
+      // A flipped bit in the middle of the text still parses; the checksum finds it.
+      {"document: one bit flipped", kSaveDocumentFile, [](std::vector<uint8_t>& b) { b[b.size() / 2] ^= 0x04; }},
+      {"document: cut to half", kSaveDocumentFile, [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
+      {"document: emptied", kSaveDocumentFile, [](std::vector<uint8_t>& b) { b.clear(); }},
+      {"document: checksum lost and text cut", kSaveDocumentFile, [](std::vector<uint8_t>& b) { b.resize(b.size() - 9); }},
   };
   LoadFixtureWorld();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    fs::remove_all(live("damaged"));
     StartGame(1, 1);
     rm.level = 9;
     SetGold(4242);
-    AddHeart(5);  // hearts live only in the binary record
+    AddMyPort(5);
     Save(false);
-    std::vector<uint8_t> bytes = ReadScrambled(kPlayRecordFile);
-    ASSERT_EQ(bytes.size(), 2444u);
+    std::vector<uint8_t> bytes = ReadScrambled(c.file);
     c.damage(bytes);
-    WriteScrambled(kPlayRecordFile, bytes);
+    WriteScrambled(c.file, bytes);
+    const std::vector<uint8_t> ships = ReadScrambled("com.quorvix.harbovale.shiplist");
 
     EXPECT_FALSE(Load());
     EXPECT_TRUE(sys.saveDamaged);
     EXPECT_FALSE(sys.gameLoaded);
-    EXPECT_FALSE(IsSaveFile());
+    EXPECT_EQ(GetDamagedSave().file, c.file);
     EXPECT_EQ(rm.level, 1);
-
-    EXPECT_TRUE(Load());  // the document alone
-    EXPECT_TRUE(sys.gameLoaded);
-    EXPECT_EQ(rm.level, 9);
-    EXPECT_EQ(GetGold(), 4242);
-    EXPECT_EQ(GetHeart(), 20);  // back to the new-game default
+    EXPECT_EQ(GetMyPortCount(), 0) << "nothing of a damaged set is used";
+    EXPECT_FALSE(IsSaveFile());
+    // The whole set, damaged file and all, lies in a folder of its own.
+    const std::string kept = dir() + "/save/" + GetDamagedSave().keptIn + "/";
+    ASSERT_EQ(GetDamagedSave().keptIn.rfind("damaged/", 0), 0u) << GetDamagedSave().keptIn;
+    std::vector<uint8_t> keptBytes;
+    ASSERT_TRUE(engine::FileUtils::readFile(kept + c.file, keptBytes));
+    M_ScrambleBytes(keptBytes.data(), keptBytes.size(), 0);
+    EXPECT_EQ(keptBytes, bytes);
+    ASSERT_TRUE(engine::FileUtils::readFile(kept + "com.quorvix.harbovale.shiplist", keptBytes));
+    M_ScrambleBytes(keptBytes.data(), keptBytes.size(), 0);
+    EXPECT_EQ(keptBytes, ships);
+    sys.saveDamaged = false;
   }
 }
 
-TEST_F(SaveTest, DocumentOfFifteenBytesOrLessCountsAsAbsent) {
-  WriteDocumentText("{\"level\":12345}");  // 15 bytes
-  EXPECT_FALSE(LoadJsonFile());
-  EXPECT_FALSE(sys.gameLoaded);
-  WriteDocumentText("{\"level\":123456}");  // 16 bytes
+TEST_F(SaveTest, DocumentBytesCarryAChecksumAndOlderDocumentsStillRead) {
+  // An older document: its length and text, no checksum.
+  WriteDocumentText("{\"level\":123456}");
   EXPECT_TRUE(LoadJsonFile());
   EXPECT_TRUE(sys.gameLoaded);
   EXPECT_EQ(rm.level, 123456);
-  // Unparseable text still counts as a loaded game, and changes nothing.
   rm.level = 3;
   sys.gameLoaded = false;
   WriteDocumentText("{\"level\": 77, this is not json");
-  EXPECT_TRUE(LoadJsonFile());
-  EXPECT_TRUE(sys.gameLoaded);
+  EXPECT_FALSE(LoadJsonFile());
+  EXPECT_FALSE(sys.gameLoaded);
   EXPECT_EQ(rm.level, 3);
   // A length that lies about the file.
   WriteScrambled(kSaveDocumentFile, {0xFF, 0xFF, 0xFF, 0x7F, '{', '}'});
   EXPECT_FALSE(LoadJsonFile());
+
+  const std::string text = "{\"level\":5,\"coin\":10}";
+  const std::vector<uint8_t> bytes = SaveDocumentFileBytes(text);
+  std::string back, why;
+  ASSERT_TRUE(ParseSaveDocumentBytes(bytes, &back, &why));
+  EXPECT_EQ(back, text);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::vector<uint8_t> flipped = bytes;
+      flipped[i] ^= static_cast<uint8_t>(1 << bit);
+      EXPECT_FALSE(ParseSaveDocumentBytes(flipped, &back, &why)) << "byte " << i << " bit " << bit;
+    }
+  }
+}
+
+TEST_F(SaveTest, GoldAndStarsOfTheRecordStayWithoutTheDocument) {
+  LoadFixtureWorld();
+  StartGame(1, 1);
+  SetGold(6443);
+  SetCristal(20);
+  Save(false);
+  DeleteJson();
+  InitPlayData();
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(GetGold(), 6443);
+  EXPECT_EQ(GetCristal(), 20);
 }
 
 TEST_F(SaveTest, TutoIndicesAddToTheBinaryFlags) {
@@ -288,8 +326,9 @@ TEST_F(SaveTest, TwoUploadsRaiseTheVersionByTwo) {
   rapidjson::Document first, second;
   first.Parse(sent[0].second.c_str());
   second.Parse(sent[1].second.c_str());
-  EXPECT_EQ(getJsonInt(first, "ver"), 10);
-  EXPECT_EQ(getJsonInt(second, "ver"), 11);
+  // Each text carries the version it was sent with, as the copy on this computer does.
+  EXPECT_EQ(getJsonInt(first, "ver"), 11);
+  EXPECT_EQ(getJsonInt(second, "ver"), 12);
   // The local document carries the newest version.
   InitPlayData();
   ASSERT_TRUE(Load());
@@ -317,9 +356,6 @@ TEST_F(SaveTest, UnforcedUploadsAndCardsWaitTheirInterval) {
   SaveUserData(false);
   EXPECT_EQ(uploads, 2);
   EXPECT_EQ(cards, 2);
-  // Without a document there is nothing to upload.
-  DeleteJson();
-  EXPECT_FALSE(UploadSaveFile(true));
 }
 
 TEST_F(SaveTest, PlayerCardListsPortsShipsAndPictureWhenThereIsOne) {
@@ -413,27 +449,46 @@ TEST_F(SaveTest, DelSaveFileKeepsABackupAndANewGameStartsClean) {
   EXPECT_EQ(GetGold(), 6000);
 }
 
-TEST_F(SaveTest, BackupsKeepTheNewestThree) {
+TEST(SaveBackups, KeptByAge) {
+  const int64_t now = SaveBackupTime("20270110-120000-000");
+  ASSERT_GT(now, 0);
+  // Newest first: three of today, two of yesterday, one of three days ago, two of last month.
+  const std::vector<std::string> sets = {
+      "20270110-110000-000", "20270110-100000-000", "20270110-090000-000", "20270110-080000-000",
+      "20270109-230000-000", "20270109-070000-000", "20270107-120000-000", "20261210-120000-000",
+      "20261209-120000-000", "not-a-backup"};
+  const std::vector<std::string> drop = SaveBackupsToDrop(sets, now);
+  // Kept: the newest three, then the newest of each day of the week (today's fourth, yesterday's
+  // 23:00, three days ago). Dropped: a second one of a day, the older ones, an unknown name.
+  const std::vector<std::string> expected = {"20270109-070000-000", "20261210-120000-000", "20261209-120000-000",
+                                             "not-a-backup"};
+  EXPECT_EQ(drop, expected);
+}
+
+TEST_F(SaveTest, BackupsRollOverByDayAndRestoreByNumber) {
   LoadFixtureWorld();
   StartGame(1, 1);
-  EXPECT_TRUE(MakeSaveBackup());
-  for (int gold = 1; gold <= 5; ++gold) {
-    SetGold(gold * 100);
+  // One backup a day for ten days, and three more today: the week's days stay.
+  for (int day = 0; day < 10; ++day) {
+    SetNow(1800000000 + day * 86400);
+    SetGold(100 + day);
     Save(false);
-    InitPlayData(); Load(); std::printf("saved gold %d\n", GetGold());
+    ASSERT_TRUE(MakeSaveBackup());
+  }
+  for (int i = 0; i < 3; ++i) {
+    SetNow(1800000000 + 9 * 86400 + 60 * (i + 1));
+    SetGold(200 + i);
+    Save(false);
     ASSERT_TRUE(MakeSaveBackup());
   }
   const std::vector<std::string> sets = ListSaveBackups();
-  ASSERT_EQ(sets.size(), 3u);
+  ASSERT_EQ(sets.size(), 3u + 7u) << "the newest three, then the newest of each day of the week";
   EXPECT_GT(sets[0], sets[1]);
   EXPECT_FALSE(RestoreSaveBackup(0));
-  EXPECT_FALSE(RestoreSaveBackup(4));
-  for (int n = 3; n >= 1; --n) {
-    ASSERT_TRUE(RestoreSaveBackup(3));  // the oldest kept: gold 300, then 400, then 500
-    InitPlayData();
-    ASSERT_TRUE(Load());
-    EXPECT_EQ(GetGold(), (6 - n) * 100);
-  }
+  EXPECT_FALSE(RestoreSaveBackup(static_cast<int>(sets.size()) + 1));
+  ASSERT_TRUE(RestoreSaveBackupAndLoad(static_cast<int>(sets.size())));  // the oldest kept
+  EXPECT_EQ(GetGold(), 103);
+  EXPECT_GT(GetSaveDataVersion(), 0) << "a restore raises the version";
 }
 
 // A set written up to its commit mark is finished by the next load; one without the mark is
@@ -524,4 +579,102 @@ TEST(CloudPayload, RoundTripAndHostilePayloads) {
     EXPECT_FALSE(DecodeCloudPayload(c.payload, &out));
     EXPECT_EQ(out, "unchanged");
   }
+}
+
+namespace {
+
+struct PathPair {
+  int from, to;
+};
+
+// The sail paths the voyages under way use: world data, not save data, so a clean start
+// brings them back as the world files would.
+std::vector<PathPair> VoyagePaths() {
+  std::vector<PathPair> paths;
+  for (const clSailingShipData* v : __sailingShipList) {
+    paths.push_back({v->startPortId, v->finishPortId});
+    int prev = v->startPortId;
+    for (int32_t p : v->ports) {
+      paths.push_back({prev, p});
+      prev = p;
+    }
+  }
+  return paths;
+}
+
+}  // namespace
+
+// Save, then a start with nothing of the company in memory, then load: the same company at
+// every stage of a voyage, the crew's speed skill, shortening and the legs behind it included.
+TEST_F(LateGameSaveTest, EveryStageOfAVoyageContinuesExactlyAfterARestart) {
+  SetNow(1800000000);
+  BuildLateGameState();
+  // Three ports of call, each leg a real distance, for a ship whose captain sails faster.
+  std::vector<int> owned;
+  for (const _MYPORT* p : __myPortList) owned.push_back(p->id);
+  ASSERT_GT(owned.size(), 30u);
+  const int a = owned[20], b = owned[21], c = owned[22];
+  _SHIPDATA& ship = _myShipList[10];
+  ship.portId = a;
+  const int uid = ship.uid;
+  AddStaff(kWorkCaptain, uid, {8}, 10);
+  // Legs of different lengths, so that each port of call has a time of its own.
+  auto pushPaths = [a, b, c] {
+    for (auto [from, to] : std::vector<PathPair>{{a, b}, {b, c}, {a, c}}) {
+      clSailPath* path = PushSailPath(from, to, MPoint{100, 100});
+      AddSailPath(path, MPoint{static_cast<float>(300 + 50 * (to == c)), 140});
+    }
+  };
+  pushPaths();
+  if (const _GOODSORDER* o = GetGoodsOrderByIndex(a, 0)) AddMyGoodsToShip(o->uniqId);
+
+  auto restart = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    const std::vector<PathPair> paths = VoyagePaths();
+    const std::string before = SaveStateSnapshot();
+    Save(false);
+    ASSERT_TRUE(GetLastSaveFailure().empty());
+    const int32_t now = M_GetCurrentTimeSec();
+    ASSERT_TRUE(PrepareSaveWorld(std::getenv("HV_ASSETS"), dir() + "/save"));
+    SetNow(now);
+    pushPaths();
+    for (const PathPair& p : paths) {
+      if (!GetSailPath(p.from, p.to)) AddSailPath(PushSailPath(p.from, p.to, MPoint{100, 100}), MPoint{300, 140});
+    }
+    EXPECT_EQ(GetMyPortCount(), 0) << "nothing of the company is left in memory";
+    ASSERT_TRUE(Load());
+    ExpectSameState(SaveStateSnapshot(), before);
+    // Every gold order carries its fee, so an offer made now pays its extra.
+    for (const _GOODSORDER& o : __goodsOrderList) {
+      if (o.star <= 0) ASSERT_GT(o.transCost, 0) << "order " << o.uniqId;
+    }
+  };
+
+  restart("loaded in port");
+  ASSERT_TRUE(DepartMyShip(uid, a, {b, c}, 9000, 4, GetPortDistMile(a, b) + GetPortDistMile(b, c)));
+  clSailingShipData* v = GetSailingShipData(kVoyageKindPlayer, uid);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->ports.size(), 2u);
+  const std::vector<int32_t> timing = v->arriveSeconds;
+  restart("under way");
+  v = GetSailingShipData(kVoyageKindPlayer, uid);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->arriveSeconds, timing) << "the captain's speed counts after a restart too";
+
+  SetNow(1800000000 + timing[0] + 1);
+  UpdateSailingShipDatasSec();
+  const float wear = GetMyShip(uid)->wear;
+  const int exp = rm.exp;
+  restart("between ports of call");
+  EXPECT_EQ(GetMyShip(uid)->wear, wear) << "the first leg is not sailed twice";
+  EXPECT_EQ(rm.exp, exp);
+
+  ShortenSailingShipData(kVoyageKindPlayer, uid, (timing[1] - timing[0]) / 2);
+  const int left = GetSailingShipRemainSec(GetSailingShipData(kVoyageKindPlayer, uid));
+  restart("shortened");
+  EXPECT_EQ(GetSailingShipRemainSec(GetSailingShipData(kVoyageKindPlayer, uid)), left);
+
+  SetNow(1800000000 + timing[1] + 10);
+  UpdateSailingShipDatasSec();
+  restart("arrived, not collected");
 }

@@ -10,7 +10,7 @@
 #include "economy/currency.h"
 #include "economy/new_game.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "engine/file_utils.h"
 #include "fleet/ship.h"
 #include "staff/employee.h"

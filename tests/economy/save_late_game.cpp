@@ -13,7 +13,7 @@
 #include "economy/new_game.h"
 #include "economy/play_record.h"
 #include "economy/progression.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "engine/clock.h"
 #include "engine/file_utils.h"
 #include "fleet/cargo.h"
@@ -182,6 +182,19 @@ std::string SaveStateSnapshot() {
   out += "\nrm:" + Hex(record);
   out += "\nnews:" + Hex(WriteMyNewsBytes());
   out += "\nvoyages:" + Hex(WriteSailingShipBytes());
+  // What the files and the document leave to be worked out again after a load: the voyages'
+  // timings and the legs behind them, the orders' fees, the ships' and ports' whole records.
+  for (const clSailingShipData* v : __sailingShipList) {
+    out += "\nvoyage " + std::to_string(v->kind) + "/" + std::to_string(v->shipKey) + " total " +
+           std::to_string(v->totalSeconds) + " at " + std::to_string(v->currentPortId) + " arrive";
+    for (int32_t t : v->arriveSeconds) out += " " + std::to_string(t);
+    out += " reached";
+    for (int32_t p : v->reached) out += " " + std::to_string(p);
+  }
+  out += "\nships:" + Hex(WriteMyShipBytes(_myShipList));
+  out += "\norders:" + Hex(WriteGoodsOrderBytes(__goodsOrderList));
+  out += "\ncargo:" + Hex(WriteGoodsOrderBytes(__myGoodsList));
+  out += "\nrecords:" + Hex(WriteDataRecordBytes(__dataRecordList));
   out += "\nstaff:" + Hex(clEmployeeManager::share()->writeBytes());
   out += "\nversion:" + std::to_string(GetSaveDataVersion());
   return out;

@@ -365,6 +365,8 @@ TEST_F(EditorScreen, ZoomStaysWithinItsLimitsAndKeepsTheCentre) {
   EXPECT_NEAR(editor_->zoom(), 0.95f, 1e-4);
   harness::wheel(centre, -1);  // the same amount again: the device repeating itself
   EXPECT_NEAR(editor_->zoom(), 0.95f, 1e-4);
+  harness::wheel(centre, -1);  // and again: every repeat is ignored, not every second one
+  EXPECT_NEAR(editor_->zoom(), 0.95f, 1e-4);
 }
 
 TEST_F(EditorScreen, MovingAPortMovesItsPathEnds) {

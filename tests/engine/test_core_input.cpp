@@ -237,3 +237,48 @@ TEST_F(Input, CustomEventsReachTheirListeners) {
   EXPECT_EQ(background, 1);
   Director::instance().setOnEnterBackground(nullptr);
 }
+
+// Minimised or unfocused, the game is in the background until it is neither; each change is
+// told once, whatever order the desktop sends the window events in.
+TEST_F(Input, MinimisedOrUnfocusedIsOneBackground) {
+  std::vector<std::string> told;
+  Director& d = Director::instance();
+  d.setOnEnterBackground([&] { told.push_back("bg"); });
+  d.setOnEnterForeground([&] { told.push_back("fg"); });
+  auto window = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  };
+  pushAndStep({window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_MINIMIZED)});
+  EXPECT_EQ(told, (std::vector<std::string>{"bg"}));
+  pushAndStep({window(SDL_WINDOWEVENT_RESTORED)});
+  EXPECT_EQ(told, (std::vector<std::string>{"bg"})) << "restored but still unfocused";
+  pushAndStep({window(SDL_WINDOWEVENT_FOCUS_GAINED)});
+  EXPECT_EQ(told, (std::vector<std::string>{"bg", "fg"}));
+  d.setIdleWhenUnfocused(false);
+  pushAndStep({window(SDL_WINDOWEVENT_FOCUS_LOST)});
+  EXPECT_EQ(told.size(), 2u) << "focus ignored when asked";
+  d.setIdleWhenUnfocused(true);
+  pushAndStep({window(SDL_WINDOWEVENT_FOCUS_GAINED)});
+  d.setOnEnterBackground(nullptr);
+  d.setOnEnterForeground(nullptr);
+}
+
+// Alt+Enter (like F11) is the window's full-screen key; the scene sees plain Enter only.
+TEST_F(Input, AltEnterIsNotEnter) {
+  std::vector<KeyCode> keys;
+  auto k = EventListenerKeyboard::create();
+  k->onKeyPressed = [&](KeyCode c, Event*) { keys.push_back(c); };
+  ev().addEventListenerWithSceneGraphPriority(k, scene.get());
+  SDL_Event enter{};
+  enter.type = SDL_KEYDOWN;
+  enter.key.keysym.sym = SDLK_RETURN;
+  SDL_Event altEnter = enter;
+  altEnter.key.keysym.mod = KMOD_LALT;
+  SDL_Event f11 = enter;
+  f11.key.keysym.sym = SDLK_F11;
+  pushAndStep({altEnter, f11, enter});
+  EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::Enter}));
+}

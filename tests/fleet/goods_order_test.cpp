@@ -362,7 +362,8 @@ TEST_F(GoodsOrderTest, JsonSectionRoundTrip) {
   ASSERT_NE(la, nullptr);
   EXPECT_EQ(la->quantity, 3);
   EXPECT_EQ(la->basePrice, 100);  // from the catalogue
-  EXPECT_EQ(la->transCost, 0);    // worked out later
+  // Worked out at once: a VIP offer made before the cargo screen opens pays its extra.
+  EXPECT_GT(la->transCost, 0);
   EXPECT_EQ(GetGoodsOrder(b)->goodsType, 3);
   EXPECT_EQ(GetGoodsOrder(b)->shipUid, 44);
 

@@ -174,7 +174,9 @@ TEST_F(ModelLoopTest, SeededVoyageOnTheShippedTables) {
   const int charged = price.lastDistanceCost < 0 ? price.lastDistanceCost : 0;
   EXPECT_EQ(GetGold(), gold + charged + levelUps);
   Collect(ship, route[1]);
-  EXPECT_EQ(GetGold(), gold + charged + levelUps + price.gold);
+  // The empty last port's distance cost, paid at the start, is not taken again: the voyage
+  // nets the route screen's figure.
+  EXPECT_EQ(GetGold(), gold + levelUps + price.gold);
   EXPECT_GT(price.gold, 0);
 }
 

@@ -81,14 +81,52 @@ TEST_F(VoyageTest, CreationRefusals) {
   EXPECT_EQ(SetSailingShipData(1, 4242, 1, 2, route, kStart), nullptr);  // no such model
   std::vector<int32_t> empty;
   EXPECT_EQ(SetSailingShipData(0, ship->uid, 1, 2, empty, kStart), nullptr);
+  // Leg by leg: no direct path 1 -> 3 is needed while 1 -> 2 -> 3 has a path for each leg; a
+  // chain with a leg that has no path is refused, and so is a first leg without one.
   RemoveSailPath(1, 3);
   std::vector<int32_t> twoLegs{2, 3};
-  EXPECT_EQ(SetSailingShipData(0, ship->uid, 1, 3, twoLegs, kStart), nullptr);  // no direct path 1 -> 3
+  EXPECT_TRUE(IsSailableVoyageRoute(1, 3, twoLegs));
+  RemoveSailPath(2, 3);
+  EXPECT_FALSE(IsSailableVoyageRoute(1, 3, twoLegs));
+  EXPECT_EQ(SetSailingShipData(0, ship->uid, 1, 3, twoLegs, kStart), nullptr);
+  std::vector<int32_t> missingLast{2};
+  EXPECT_FALSE(IsSailableVoyageRoute(1, 3, missingLast));  // 2 -> 3, the leg to the final port
+  std::vector<int32_t> pathless{3};
+  EXPECT_EQ(SetSailingShipData(0, ship->uid, 1, 3, pathless, kStart), nullptr);
   ASSERT_NE(SetSailingShipData(0, ship->uid, 1, 2, route, kStart), nullptr);
   EXPECT_EQ(SetSailingShipData(0, ship->uid, 1, 2, route, kStart), nullptr);  // same identity
   EXPECT_EQ(GetSailingShipCount(0), 1);
   EXPECT_TRUE(IsSailingShipData(1, 2));
   EXPECT_FALSE(IsSailingShipData(2, 1));
+}
+
+TEST_F(VoyageTest, ChainWithoutDirectPathSailsLegByLeg) {
+  RemoveSailPath(1, 4);
+  const int toTwo = AddOrder(100, 1, 2, 1000);
+  const int toFour = AddOrder(101, 1, 4, 1000);
+  ASSERT_EQ(AddMyGoodsToShip(toTwo), 1);
+  ASSERT_EQ(AddMyGoodsToShip(toFour), 1);
+  std::vector<int32_t> route{2, 4};
+  ASSERT_NE(SetSailingShipData(0, ship->uid, 1, 4, route, kStart), nullptr);
+  // Saved and loaded into an empty list, it is the same voyage.
+  rapidjson::Document doc;
+  doc.SetObject();
+  SaveSailingShipDatasJson(doc);
+  InitSailingShipData();
+  LoadSailingShipDatasJson(doc);
+  clSailingShipData* v = GetSailingShipData(0, ship->uid, 1, 4);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->cumMiles, (std::vector<int32_t>{600, 1800}));
+  EXPECT_EQ(v->arriveSeconds, (std::vector<int32_t>{Seconds({600}), Seconds({600, 1200})}));
+  ship->portId = 0;
+  SetNow(kStart + v->arriveSeconds[0]);
+  UpdateSailingShipDatasSec();
+  EXPECT_EQ(v->reached, (std::vector<int32_t>{2}));
+  SetNow(kStart + v->totalSeconds);
+  UpdateSailingShipDatasSec();
+  EXPECT_EQ(GetSailingShipCount(0), 0);
+  EXPECT_EQ(ship->portId, 4);
+  EXPECT_EQ(GetMyGoodsLoadCount(ship->uid), 0);  // both orders delivered on the way
 }
 
 TEST_F(VoyageTest, RouteFiguresAndTheFinalPort) {

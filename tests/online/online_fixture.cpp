@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "online/cloud_decision.h"
 #include "online/online_settings.h"
 #include "online/quor_network.h"

@@ -10,8 +10,8 @@
 
 #include "economy/new_game.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
-#include "economy/save_files.h"
+#include "save/save_document.h"
+#include "save/save_files.h"
 #include "engine/file_utils.h"
 #include "foundation/data_file.h"
 #include "foundation/host_bridge.h"
@@ -105,13 +105,27 @@ TEST_F(OnlineTest, ReplyDispatch) {
   Net()->login();
   Reply("other/tag", "{\"result\":0,\"command\":\"user/nothing\",\"cmd\":\"user/login\"}");
   EXPECT_TRUE(Net()->isLogin);
-  // A refused login keeps the account as it was.
+  // A login that fails for another reason keeps the account as it was.
   Net()->login();
-  Reply("user/login", "{\"result\":-4,\"cmd\":\"user/login\",\"uniqid\":\"hv-evil\"}");
+  Reply("user/login", "{\"result\":-9,\"cmd\":\"user/login\",\"uniqid\":\"hv-evil\"}");
   EXPECT_FALSE(Net()->isLogin);
-  EXPECT_EQ(Net()->loginResult, -4);
+  EXPECT_EQ(Net()->loginResult, -9);
   EXPECT_EQ(Net()->getUniqID(), "hv-by-tag");
   EXPECT_EQ(Net()->getState("user/login"), 3);
+  // An unknown account (a new server, a wiped database): a new account is asked for, once a
+  // run, and the login waits for it; the new id logs in.
+  Net()->login();
+  Reply("user/login", "{\"result\":-4,\"cmd\":\"user/login\"}");
+  EXPECT_TRUE(Net()->accountRenewed);
+  EXPECT_EQ(Net()->getUniqID(), "");
+  EXPECT_EQ(Net()->getState("user/login"), 1);
+  EXPECT_EQ(Net()->getState("user/getUniqID"), 1);
+  Reply("user/getUniqID", "{\"result\":0,\"cmd\":\"user/getUniqID\",\"uniqid\":\"hv-new\",\"secret\":\"s\"}");
+  EXPECT_EQ(Net()->getUniqID(), "hv-new");
+  EXPECT_EQ(Net()->getState("user/login"), 1);
+  Reply("user/login", "{\"result\":-4,\"cmd\":\"user/login\"}");
+  EXPECT_EQ(Net()->getState("user/login"), 3) << "refused again: offline for this run";
+  EXPECT_EQ(Net()->getUniqID(), "hv-new");
 }
 
 TEST_F(OnlineTest, NewAccountKeepsIdAndSecretAndLogsIn) {
@@ -300,23 +314,43 @@ TEST_F(OnlineTest, PlayerCards) {
 }
 
 TEST_F(OnlineTest, CloudDecisionTable) {
+  using C = CloudChoice;
   const struct {
-    int D, L, lv, dl;
-    bool hasSave, take;
+    bool present, whole;
+    int version, time, floor;
+    bool valid, deleted;
+    int D, cloudTime;
+    C choice;
+    const char* why;
   } cases[] = {
-      {0, 0, 0, 0, true, true},     // a cold start always takes a successful download
-      {5, 0, 0, 12, true, true},
-      {3, 5, 10, 8, true, true},    // D <= L, higher local level
-      {6, 5, 10, 8, true, false},   // cloud copy of a newer version than the local one
-      {3, 5, 1, 0, true, false},    // level 1
-      {3, 5, 8, 8, true, false},    // levels equal
-      {0, 5, 10, 8, true, false},   // no version from the server
-      {6, 5, 10, 8, false, true},   // no local binary save
-      {6, -1, 10, 8, true, true},   // local version not above 0
+      {true, true, 5, 100, 0, true, false, 5, 90, C::kKeepLocalAndUpload, "same version, saved here since"},
+      {true, true, 5, 100, 0, true, false, 5, 100, C::kKeepLocal, "the very same save"},
+      {true, true, 5, 100, 0, true, false, 4, 500, C::kKeepLocalAndUpload, "older cloud copy, later clock"},
+      {true, true, 5, 100, 0, true, false, 6, 50, C::kTakeCloud, "newer version from another computer"},
+      {true, true, 5, 100, 0, true, false, 5, 101, C::kTakeCloud, "same version saved later elsewhere"},
+      {true, true, 0, 100, 0, true, false, 1, 50, C::kTakeCloud, "never uploaded here, one upload there"},
+      {true, true, 5, 100, 7, true, false, 6, 200, C::kKeepLocalAndUpload, "restored here past the cloud copy"},
+      {true, true, 5, 100, 0, false, false, 0, 0, C::kKeepLocalAndUpload, "no cloud copy yet"},
+      {true, true, 5, 100, 0, true, true, 9, 200, C::kKeepLocalAndUpload, "cloud copy marks a deletion"},
+      {true, false, 0, 0, 0, true, false, 9, 200, C::kKeepLocal, "damaged here: the player chooses"},
+      {false, false, 0, 0, 0, true, false, 3, 50, C::kTakeCloud, "a new computer"},
+      {false, false, 0, 0, 6, true, false, 5, 50, C::kKeepLocal, "deleted here after that upload"},
+      {false, false, 0, 0, 6, true, false, 6, 50, C::kTakeCloud, "uploaded elsewhere after the deletion"},
+      {false, false, 0, 0, 0, true, true, 5, 50, C::kKeepLocal, "deleted elsewhere"},
+      {false, false, 0, 0, 0, false, false, 0, 0, C::kKeepLocal, "nothing anywhere"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ShouldTakeCloudSave(c.D, c.L, c.lv, c.dl, c.hasSave), c.take)
-        << c.D << " " << c.L << " " << c.lv << " " << c.dl << " " << c.hasSave;
+    SaveSetSummary local;
+    local.present = c.present;
+    local.whole = c.whole;
+    local.version = c.version;
+    local.saveTime = c.time;
+    CloudCopyFacts cloud;
+    cloud.valid = c.valid;
+    cloud.deleted = c.deleted;
+    cloud.version = c.D;
+    cloud.saveTime = c.cloudTime;
+    EXPECT_EQ(DecideCloudSave(local, c.floor, cloud), c.choice) << c.why;
   }
 }
 
@@ -329,21 +363,30 @@ TEST_F(OnlineTest, TakingTheCloudCopyKeepsTheLocalSaveAsBackup) {
   rapidjson::Document cloud;
   BuildSaveDocument(cloud);
   cloud["level"].SetInt(14);
-  cloud["ver"].SetInt64(8);
+  cloud["ver"].SetInt64(7);
   const std::string text = GetRapidJsonToString(cloud);
   Net()->downloadSaveFile("save", "cloud-abcde", 0);
   Reply("user/downloadSaveFile", DownloadReply(8, PayloadText(text)));
   InitPlayData();  // a cold start: nothing read yet
   SetSaveDataVersion(0);
-  ASSERT_TRUE(ApplyDownloadedCloudSave());
+  const CloudStepResult result = ApplyCloudStep(true);
+  ASSERT_TRUE(result.taken);
+  EXPECT_EQ(result.replaced.level, 1);
+  EXPECT_EQ(result.cloud.level, 14);
   EXPECT_EQ(rm.level, 14);
-  EXPECT_EQ(GetSaveDataVersion(), 8);
+  EXPECT_EQ(GetSaveDataVersion(), 8) << "the server's version, above the text's";
+  EXPECT_EQ(ReadLiveSaveSummary().version, 8);
   ASSERT_EQ(ListSaveBackups().size(), 1u);
-  ASSERT_TRUE(RestoreSaveBackup(1));
+
+  // Going back: the local save returns, with a version above the cloud copy's.
+  ASSERT_TRUE(UndoCloudCopy());
+  EXPECT_EQ(rm.level, 1);
+  EXPECT_EQ(GetSaveDataVersion(), 9);
   InitPlayData();
   ASSERT_TRUE(Load());
   EXPECT_EQ(rm.level, 1);
-  EXPECT_EQ(GetSaveDataVersion(), 3);
+  EXPECT_EQ(GetSaveDataVersion(), 9);
+  EXPECT_EQ(ListSaveBackups().size(), 2u) << "the cloud copy is a backup now";
 }
 
 TEST_F(OnlineTest, SettingsFile) {

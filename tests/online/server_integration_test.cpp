@@ -8,8 +8,8 @@
 #include "economy/currency.h"
 #include "economy/new_game.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
-#include "economy/save_files.h"
+#include "save/save_document.h"
+#include "save/save_files.h"
 #include "engine/file_utils.h"
 #include "fleet/ship.h"
 #include "online/cloud_decision.h"
@@ -104,7 +104,7 @@ TEST_F(ServerClientTest, CloudCopyTravelsToTheSamePlayersSecondDevice) {
   ASSERT_EQ(Net()->downloadState, 2);
   EXPECT_EQ(Net()->downloadVersion, 1);
   EXPECT_EQ(Net()->downloadLevel, 12);
-  ASSERT_TRUE(ApplyDownloadedCloudSave());
+  ASSERT_TRUE(ApplyCloudStep(true).taken);
   EXPECT_TRUE(sys.gameLoaded);
   EXPECT_EQ(GetGold(), 777777);
   EXPECT_TRUE(IsMyPort(4));

@@ -250,14 +250,17 @@ TEST_F(ServicesTest, StoreReviewAsksOnTheFifteenthEntry) {
   EXPECT_EQ(popups.size(), 2u);
 }
 
-TEST_F(ServicesTest, GameServiceSignsInAsTheDesktopUser) {
+TEST_F(ServicesTest, GameServiceTakesAPlatformIdentityOnlyWhenThereIsOne) {
+  // Neither the machine nor the login name makes a player on the desktop.
   std::string id, name;
-  ASSERT_TRUE(DesktopIdentity(&id, &name));
-  EXPECT_EQ(id.rfind("dk", 0), 0u);
-  EXPECT_EQ(id.size(), 18u);
-  std::string again, name2;
-  DesktopIdentity(&again, &name2);
-  EXPECT_EQ(again, id) << "the same user on the same machine keeps the id";
+  EXPECT_FALSE(DesktopIdentity(&id, &name));
+  GPGManager::Reset();
+  GPGManager::Init();
+  QuorGPG* service = QuorGPG::share();
+  service->connect();
+  EXPECT_EQ(service->getState(), 4);
+  EXPECT_EQ(Net()->getCloudID(), "");
+  GPGManager::Reset();
 
   GPGManager::Init([](std::string* i, std::string* n) {
     *i = "dkplayer";

@@ -3,6 +3,7 @@
 // stopped, which is how most players' games run much of the time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,13 @@
 #include "foundation/host_bridge.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "foundation/text_limits.h"
 #include "online/online_settings.h"
 #include "online/quor_network.h"
 #include "online/server_content.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/screen_registry.h"
+#include "screens/community/community_desktop_options.h"
 #include "screens/community/community_hooks.h"
 #include "screens/community/community_scene.h"
 #include "screens/community/notice_scene.h"
@@ -106,6 +109,19 @@ TEST_F(Community, OpensOnStatusByDefaultOnOptionsWithTenAndShopAsPopup) {
     EXPECT_FALSE(visible(s, c.tab == kTabStatus ? "0/10" : "0/5")) << c.arg;
     EXPECT_TRUE(visible(s, "0/100/" + std::to_string(c.tab) + "/1")) << "highlight of the current tab";
   }
+}
+
+// The experience line holds two figures formatted one after the other: each keeps its own.
+TEST_F(Community, StatusShowsExperienceAgainstTheNextLevel) {
+  rm.level = 3;
+  rm.exp = 123;
+  GameCommunityScene* s = pushPanel(0);
+  ASSERT_NE(s, nullptr);
+  harness::stepFrames(2);
+  std::string text;
+  ASSERT_TRUE(harness::readText(engine::findLayoutNode(s, "0/5/0/3/1"), &text));
+  EXPECT_EQ(text, std::string("123 / ") + M_ItoCost(GetNextExp(3)));
+  EXPECT_NE(GetNextExp(3), 123);
 }
 
 TEST_F(Community, TabButtonsSwitchPagesAndASecondShopEntryOnlySwitches) {
@@ -205,6 +221,74 @@ TEST_F(Community, OptionTogglesAreSavedAndLoadedBack) {
   EXPECT_TRUE(M_IsMuteSound());
   EXPECT_FALSE(M_Push_IsOn());
   M_MuteSound(false);
+  M_Push_On();
+}
+
+// The display and sound panel of the options page, driven by keys as a player without a mouse
+// would: volumes by slider steps, the window mode and UI scale through the launch's hooks,
+// the notification switch; all stored, and the volumes read back from the options file.
+TEST_F(Community, DisplayAndSoundPanelByKeysIsStoredAndReadBack) {
+  M_SetBGMVolume(1);
+  M_MuteSound(false);
+  M_SetEffectLevel(1);
+  M_Push_On();
+  std::vector<std::string> window;
+  bool full = false;
+  int scale = 100;
+  DesktopOptionHooks saved = GetDesktopOptionHooks();
+  DesktopOptionHooks& hooks = GetDesktopOptionHooks();
+  hooks.canChangeWindow = [] { return true; };
+  hooks.isFullscreen = [&] { return full; };
+  hooks.setFullscreen = [&](bool on) { full = on; window.push_back(on ? "full" : "window"); };
+  hooks.uiScale = [&] { return scale; };
+  hooks.setUiScale = [&](int p) { scale = p; window.push_back("scale " + std::to_string(p)); };
+
+  GameCommunityScene* s = pushPanel(kTabOption);
+  ASSERT_NE(s, nullptr);
+  engine::Node* open = s->page(kTabOption)->getChildByTag(7301);
+  ASSERT_NE(open, nullptr) << "the page offers the panel";
+  ASSERT_TRUE(harness::tapNode(open));
+  harness::stepFrames(1);
+  ASSERT_NE(GetDesktopOptionsPanel(), nullptr);
+
+  using engine::KeyCode;
+  for (KeyCode k : {KeyCode::Left, KeyCode::Left, KeyCode::Left,     // music 85 %
+                    KeyCode::Down, KeyCode::Left, KeyCode::Left,     // effects 90 %
+                    KeyCode::Down, KeyCode::Enter,                   // full screen
+                    KeyCode::Down, KeyCode::Right, KeyCode::Right,   // UI scale 150 %
+                    KeyCode::Down, KeyCode::Enter})                  // notifications off
+    harness::pressKey(k);
+  EXPECT_FLOAT_EQ(M_GetBGMVolume(), 0.85f);
+  EXPECT_FLOAT_EQ(M_GetEffectLevel(), 0.9f);
+  EXPECT_FALSE(M_IsMuteSound());
+  EXPECT_EQ(window, (std::vector<std::string>{"full", "scale 125", "scale 150"}));
+  EXPECT_FALSE(M_Push_IsOn());
+
+  rapidjson::Document doc;
+  ASSERT_TRUE(M_LoadJsonFile(kOptionFile, doc));
+  EXPECT_EQ(doc["mvol"].GetInt(), 1) << "a quieter music is still on";
+  EXPECT_EQ(doc["mlevel"].GetInt(), 85);
+  EXPECT_EQ(doc["slevel"].GetInt(), 90);
+  EXPECT_EQ(doc["noti"].GetInt(), 0);
+
+  harness::pressBack();
+  EXPECT_EQ(GetDesktopOptionsPanel(), nullptr) << "Back closes the panel first";
+  EXPECT_EQ(GameCommunityScene::sharedScene(), s) << "and leaves the options page open";
+
+  // Music off and on again on the page returns to the chosen level, also after a restart.
+  ASSERT_TRUE(harness::tapNode(engine::findLayoutNode(s, "0/10/0/0/1")));
+  EXPECT_EQ(M_GetBGMVolume(), 0);
+  M_SetBGMVolume(1);
+  M_SetEffectLevel(1);
+  GameCommunityScene::loadOption();
+  EXPECT_EQ(M_GetBGMVolume(), 0) << "stored off";
+  ASSERT_TRUE(harness::tapNode(engine::findLayoutNode(s, "0/10/0/0/0")));
+  EXPECT_FLOAT_EQ(M_GetBGMVolume(), 0.85f);
+  EXPECT_FLOAT_EQ(M_GetEffectLevel(), 0.9f);
+
+  hooks = saved;
+  M_SetEffectLevel(1);
+  M_SetBGMVolume(1);
   M_Push_On();
 }
 
@@ -441,6 +525,51 @@ TEST_F(Community, ExitScreenPageMarkers) {
 
 // ---- notices ----
 
+// The screen box of a node.
+engine::Rect NoticeBox(engine::Node* n) {
+  return n->getNodeToWorldTransform().applyRect(
+      engine::Rect(0, 0, n->getContentSize().width, n->getContentSize().height));
+}
+
+TEST_F(Community, TheNoticeArrowsKeepClearOfDontShowAgainInEveryLanguage) {
+  M_Notice_Add(11, 0, "first", "", "");
+  M_Notice_Add(12, 0, "second", "", "");
+  const int language = GetLocalLanguage();
+  for (int lang : {LANG_KOREAN, LANG_ENGLISH, LANG_CHINESE, LANG_FRENCH, LANG_GERMAN, LANG_SPANISH,
+                   LANG_RUSSIAN, LANG_JAPANESE, LANG_PORTUGUESE}) {
+    SCOPED_TRACE(lang);
+    SetLocalLanguage(lang);
+    engine::RefPtr<engine::Node> node = GetGameHooks().noticeOverlay();
+    engine::RefPtr<engine::Scene> base = engine::Scene::create();
+    base->addChild(node, 99, kNoticeOverlayTag);
+    engine::Director::instance().runWithScene(base);
+    harness::stepFrames(2);
+    auto* notice = dynamic_cast<GameNoticeScene*>(node.get());
+    ASSERT_NE(notice, nullptr);
+    notice->press_Next();  // the last page: the previous-page arrow shows
+    harness::stepFrames(1);
+    ASSERT_TRUE(visible(notice, "0/0/10/100"));
+    engine::Node* panel = engine::findLayoutNode(notice, "0/0");
+    engine::Label* text = nullptr;
+    std::vector<engine::Node*> arrows;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+      if (auto* l = dynamic_cast<engine::Label*>(n); l && l->getString() == GetLocalString("다시 보지 않기")) text = l;
+      if (auto* b = dynamic_cast<engine::ControlButton*>(n)) arrows.push_back(b);
+      for (const auto& c : n->getChildren()) walk(c.get());
+    };
+    walk(panel);
+    ASSERT_NE(text, nullptr);
+    ASSERT_GE(arrows.size(), 3u);
+    const engine::Rect box = NoticeBox(text);
+    for (engine::Node* b : arrows) EXPECT_FALSE(NoticeBox(b).intersectsRect(box)) << text->getString();
+    // The line and its check box lie inside the panel.
+    engine::Node* frame = panel->getChildren().front().get();
+    EXPECT_TRUE(NoticeBox(frame).containsPoint(box.origin));
+    EXPECT_TRUE(NoticeBox(frame).containsPoint(engine::Vec2(box.getMaxX(), box.getMaxY())));
+  }
+  SetLocalLanguage(language);
+}
+
 TEST_F(Community, NoticesPageAndCloseAfterTheLastOne) {
   M_Notice_Add(11, 0, "first", "", "");
   M_Notice_Add(12, 0, "second", "", "https://example.invalid/");
@@ -476,6 +605,54 @@ TEST_F(Community, NoticesPageAndCloseAfterTheLastOne) {
   EXPECT_EQ(notice->index(), 2);
   EXPECT_EQ(node->getParent(), nullptr) << "paging past the last closes the notices";
   EXPECT_EQ(QuorNetwork::share()->getState("notice/setLog"), 1) << "the checked notice is reported";
+}
+
+TEST_F(Community, LongTalkPostsStayInsideTheirRow) {
+  GameCommunityScene* s = pushPanel(kTabTalk);
+  ASSERT_NE(s, nullptr);
+  QuorNetwork* net = QuorNetwork::share();
+  std::string wide(kTalkPostChars, 'W'), korean;
+  for (int i = 0; i < kTalkPostChars; ++i) korean += "항";
+  for (const std::string& text : {wide, korean, std::string("short")}) {
+    _TALKDATA t;
+    t.userName = std::string(kPlayerNameBytes, 'M');
+    t.userID = "1234567890abcdef1234567890abcdef";
+    t.content = text;
+    t.writeDate = "2027-01-01 12:00:00";
+    net->talkList.push_back(t);
+  }
+  stepUntil([s] { return s->talkRowsBuilt() == 3; }, 10);
+  engine::ScrollView* view = s->listOf(kTabTalk);
+  ASSERT_NE(view, nullptr);
+  for (int n = 0; n < 3; ++n) {
+    engine::Node* row = view->getContainer()->getChildByTag(n);
+    ASSERT_NE(row, nullptr);
+    const std::string full = net->talkList[size_t(n)].content;
+    const std::string shown = label(row, "2");
+    if (n == 2) {
+      EXPECT_EQ(shown, full) << "a short post is shown whole";
+      continue;
+    }
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026") << shown;
+    EXPECT_EQ(full.rfind(shown.substr(0, shown.size() - 3), 0), 0u) << "cut at a whole character: " << shown;
+    // Every text stays inside the row and clear of its neighbours.
+    engine::Rect rowBox(0, -84, 420, 84);
+    for (const char* tag : {"0", "1", "2", "5"}) {
+      engine::Node* l = engine::findLayoutNode(row, tag);
+      ASSERT_NE(l, nullptr);
+      engine::Rect box = l->getBoundingBox();
+      EXPECT_TRUE(box.getMinX() >= rowBox.getMinX() && box.getMaxX() <= rowBox.getMaxX() &&
+                  box.getMinY() >= rowBox.getMinY() && box.getMaxY() <= rowBox.getMaxY() + 0.5f)
+          << "row " << n << " label " << tag;
+    }
+    engine::Rect post = engine::findLayoutNode(row, "2")->getBoundingBox();
+    for (const char* tag : {"0", "5"})
+      EXPECT_FALSE(post.intersectsRect(engine::findLayoutNode(row, tag)->getBoundingBox())) << "row " << n << " " << tag;
+    EXPECT_FALSE(engine::findLayoutNode(row, "0")->getBoundingBox().intersectsRect(
+        engine::findLayoutNode(row, "1")->getBoundingBox()))
+        << "the writer's name clears the id";
+  }
 }
 
 // ---- talk overlay ----

@@ -484,13 +484,13 @@ TEST(FinanceCharts, HeightsAndValueLabels) {
       {"daily gold labels the best day without restarting the rhythm", 1, daily, 900, 900,
        {{2, 260}}, {{2, "900"}, {4, "100"}, {9, "100"}}},
       {"per 100 miles with one decimal", 2, perMile, 200, 200, {{4, 260}}, {{4, "200.0"}}},
-      {"a steady top is labelled once, then every fifth point", 5, steady, 7052, 7052,
+      {"a steady top: every fifth point, and today as the latest peak", 5, steady, 7052, 7052,
        {{0, 320}, {29, 320}},
-       {{0, "7,052"}, {1, ""}, {4, ""}, {5, "7,052"}, {6, ""}, {10, "7,052"}, {29, ""}}},
+       {{0, ""}, {1, ""}, {4, "7,052"}, {5, ""}, {9, "7,052"}, {28, ""}, {29, "7,052"}}},
       {"cumulative income held at the total", 4, earned, 4000, 4000, {{3, 320}},
-       {{3, "4,000"}, {4, ""}, {7, ""}, {8, "4,000"}, {9, ""}}},
+       {{3, ""}, {4, "4,000"}, {8, ""}, {9, "4,000"}, {29, "4,000"}}},
       {"daily gold repeating its best day", 1, earned, 4000, 4000, {{3, 260}},
-       {{3, "4,000"}, {4, "4,000"}, {5, ""}, {8, ""}, {9, "4,000"}}},
+       {{3, ""}, {4, "4,000"}, {5, ""}, {9, "4,000"}, {28, ""}, {29, "4,000"}}},
   };
   for (const ChartCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -500,6 +500,15 @@ TEST(FinanceCharts, HeightsAndValueLabels) {
     for (auto [i, y] : c.heights) EXPECT_NEAR(points[size_t(i)].position.y, y, 0.01) << "point " << i;
     for (const auto& [i, text] : c.labels) EXPECT_EQ(points[size_t(i)].label, text) << "point " << i;
   }
+  // A company three days old: the days before it are not drawn and take no label; today, at
+  // the peak, is labelled.
+  const auto young = FinanceChartPoints(5, steady, 7052, 7052, FinanceFirstPoint(86400 * 103 + 7, 86400 * 100 + 50));
+  ASSERT_EQ(young.size(), 30u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(young[size_t(i)].drawn, i >= 26) << i;
+  EXPECT_EQ(young[25].label, "");
+  EXPECT_EQ(young[29].label, "7,052");
+  EXPECT_EQ(FinanceFirstPoint(86400 * 100 + 7, 86400 * 100), 29);
+  EXPECT_EQ(FinanceFirstPoint(86400 * 200, 86400 * 100), 0);
   // On the gold-held chart the top value restarts the rhythm.
   std::vector<double> held(30, 50.0);
   held[2] = 500;
@@ -533,15 +542,57 @@ TEST_F(Finance, ChartsAreDrawnFromTheRecordsWithHeadlines) {
   engine::Node* days = engine::findLayoutNode(s, "0/0");
   ASSERT_EQ(days->getChildrenCount(), 1u);
   EXPECT_FLOAT_EQ(days->getChildren()[0]->getPositionX(), 783);
-  // Daily gold: 30 dots, a line for each pair after the first dot that left the base line.
+  const auto count = [](engine::Node* chart, int* dots, int* lines, std::vector<engine::Label*>* labels) {
+    *dots = *lines = 0;
+    for (const auto& c : chart->getChildren()) {
+      if (dynamic_cast<engine::LayerColor*>(c.get())) ++*lines;
+      else if (auto* l = dynamic_cast<engine::Label*>(c.get())) labels->push_back(l);
+      else if (dynamic_cast<engine::Sprite*>(c.get())) ++*dots;
+    }
+  };
+  // A company of today: one dot, today's, labelled with today's peak.
   engine::Node* daily = engine::findLayoutNode(s, "0/1");
   int dots = 0, lines = 0;
-  for (const auto& c : daily->getChildren()) {
-    if (dynamic_cast<engine::LayerColor*>(c.get())) ++lines;
-    else if (dynamic_cast<engine::Sprite*>(c.get())) ++dots;
-  }
+  std::vector<engine::Label*> labels;
+  count(daily, &dots, &lines, &labels);
+  EXPECT_EQ(dots, 1);
+  EXPECT_EQ(lines, 0);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0]->getString(), "5,000");
+  // The headline per 100 miles is the chart's figure: 5,000 gold over 2,550 miles is 196.1,
+  // not the 250.0 that whole hundreds of miles would give.
+  InitDataRecord();
+  AddDataRecord(5000, 3, 2550);
+  rm.gameStartSec = M_GetCurrentTimeSec() - 40 * 86400;
+  s->setChart();
+  EXPECT_NEAR(s->maxIncomeDist(), 5000.0 / 25.5, 0.01);
+  EXPECT_EQ(label(s, "0/12/0"), FormatText("%s : %s", {GetLocalString("거리 매출"), "196.1 Gold/mile"}));
+  // An older company: 30 dots, a line for each pair after the first dot that left the base line.
+  labels.clear();
+  count(daily, &dots, &lines, &labels);
   EXPECT_EQ(dots, 30);
   EXPECT_EQ(lines, 28) << "the first dot lies on the origin, so the first pair is not joined";
+  // No value label of a chart covers a headline figure shown with it.
+  engine::Node* panel = s->getChildByTag(0);
+  const std::vector<std::vector<const char*>> headlines = {{}, {"11/0", "11/1"}, {"12/0"}, {"11/0", "11/1"}, {"10/0"}, {"13/0"}};
+  for (int chart = 1; chart <= 5; ++chart) {
+    labels.clear();
+    count(panel->getChildByTag(chart), &dots, &lines, &labels);
+    for (engine::Label* l : labels)
+      for (const char* path : headlines[size_t(chart)]) {
+        engine::Node* h = engine::findLayoutNode(panel, path);
+        if (!h) continue;
+        const engine::Rect a = h->getBoundingBox();
+        const engine::Rect b = l->getBoundingBox();
+        const Vec2 a0 = h->getParent()->convertToWorldSpace(a.origin);
+        const Vec2 a1 = h->getParent()->convertToWorldSpace(Vec2(a.getMaxX(), a.getMaxY()));
+        const Vec2 b0 = l->getParent()->convertToWorldSpace(b.origin);
+        const Vec2 b1 = l->getParent()->convertToWorldSpace(Vec2(b.getMaxX(), b.getMaxY()));
+        EXPECT_FALSE(engine::Rect(a0.x, a0.y, a1.x - a0.x, a1.y - a0.y)
+                         .intersectsRect(engine::Rect(b0.x, b0.y, b1.x - b0.x, b1.y - b0.y)))
+            << chart << " " << l->getString() << " under " << path;
+      }
+  }
   // Drawing again does not stack the charts.
   const size_t once = daily->getChildrenCount();
   s->setChart();

@@ -18,6 +18,7 @@
 #include "fleet/game_tick.h"
 #include "fleet/goods.h"
 #include "fleet/ship.h"
+#include "fleet/fleet_math.h"
 #include "foundation/helpers.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/resource_bar_ui.h"
@@ -284,7 +285,7 @@ TEST_F(ShipScreens, UpgradesBeyondTheEngineLevelAndFinishingIdleSlotsDoNothing) 
   for (int slot = 1; slot < 5; ++slot) {
     info->startUpgrade(slot);
     EXPECT_EQ(ship->upgradeFinishTime[slot], 0) << slot;
-    EXPECT_EQ(TextAt(info, "0/7/0/0/" + std::to_string(slot) + "/3"), "최대 레벨");  // Korean fixture
+    EXPECT_EQ(TextAt(info, "0/7/0/0/" + std::to_string(slot) + "/6"), "속도 레벨 2 필요");  // Korean fixture
   }
   info->finishUpgradeNow(0);
   EXPECT_EQ(ship->upgradeLevel[0], 1);
@@ -321,6 +322,54 @@ TEST_F(ShipScreens, RepairTakesTheShownCostInPortAndIsRefusedAtSea) {
   atSea->repair();
   EXPECT_EQ(ship->damage, 10.0f);
   EXPECT_STREQ(LastPopup()->message, "항해 중에는 수리할 수 없습니다.");
+}
+
+// Two figures in one label each keep their own value (they are formatted through one shared
+// buffer).
+TEST_F(ShipScreens, TheDurabilityRowShowsDamageLeftAndTheWhole) {
+  _SHIPDATA* ship = ShownShip();
+  ship->damage = 7;
+  GameShipInfoScene* info = OpenOwn(ship);
+  const int whole = TruncD(ship->durability);
+  EXPECT_EQ(TextAt(info, "0/0/0/7"), Cost(whole - 7) + "/" + Cost(whole));
+  info->press_Back(nullptr, 0);
+  harness::stepFrames(2);
+}
+
+// "MAX LEVEL" shows only at the top level; a row held back by the speed row says so and offers
+// no start button.
+TEST_F(ShipScreens, UpgradeRowsSayMaxOnlyAtTheTopAndWhatUnlocksTheOthers) {
+  _SHIPDATA* ship = ShownShip();
+  struct Case {
+    int speed, slot, level;
+    std::string top, reason;  // label 3, label 6 ("" = hidden)
+    bool button;
+  };
+  const std::string level = GetLocalString("LEVEL");
+  const Case cases[] = {
+      {1, 0, 1, level + " 1", "", true},
+      {1, 1, 1, level + " 1", "속도 레벨 2 필요", false},
+      {3, 2, 3, level + " 3", "속도 레벨 4 필요", false},
+      {3, 4, 2, level + " 2", "", true},
+      {20, 0, 20, GetLocalString("MAX LEVEL"), "", false},
+      {20, 3, 20, GetLocalString("MAX LEVEL"), "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slot) + "@" + std::to_string(c.level));
+    for (int i = 0; i < kShipUpgradeUsedSlots; ++i) ship->upgradeLevel[i] = 1;
+    ship->upgradeLevel[0] = c.speed;
+    ship->upgradeLevel[c.slot] = c.level;
+    GameShipInfoScene* info = OpenOwn(ship);
+    info->press_Page("upgrade");
+    harness::stepFrames(2);
+    const std::string card = "0/7/0/0/" + std::to_string(c.slot);
+    EXPECT_EQ(TextAt(info, card + "/3"), c.top);
+    EXPECT_EQ(VisibleAt(info, card + "/6"), !c.reason.empty());
+    if (!c.reason.empty()) EXPECT_EQ(TextAt(info, card + "/6"), c.reason);
+    EXPECT_EQ(VisibleAt(info, card + "/2"), c.button);
+    info->press_Back(nullptr, 0);
+    harness::stepFrames(2);
+  }
 }
 
 TEST_F(ShipScreens, DamageMarksAndHintsFollowTheShare) {

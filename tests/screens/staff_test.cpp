@@ -254,6 +254,82 @@ TEST_F(Staff, SkillPopupsInfoAtTheEmployeesLevelUpgradeBelowIt) {
   EXPECT_EQ(GetCristal(), 19);
 }
 
+// Every new skill costs its stars, whichever empty row is tapped: the third row while the
+// second is empty fills the second.
+TEST_F(Staff, ANewSkillFromAnyEmptyRowCostsItsStars) {
+  rm.level = 10;
+  const int id = addIdle(kWorkCaptain);
+  _EMPLOYEE* e = staff()->get(id);
+  ASSERT_NE(e->skill[0].skillID, 0);
+  ASSERT_EQ(e->skill[1].skillID, 0);
+  run(GameEmployeeInfoScene::scene(GameEmployeeInfoScene::kTypeView, id, 0, 0));
+  GameEmployeeInfoScene* s = info();
+  ASSERT_NE(s, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    SetCristal(50);
+    InitPopup();
+    ASSERT_TRUE(harness::tapNode(engine::findLayoutNode(s, "0/20/2"))) << "the third row";
+    harness::stepFrames(2);
+    ASSERT_NE(popup("새로운 능력 교육하기"), nullptr);
+    ASSERT_TRUE(harness::tapButton("KEY_POPUP_OK"));
+    harness::stepFrames(2);
+    EXPECT_EQ(GetCristal(), 50 - 20);
+    EXPECT_NE(e->skill[1 + round].skillID, 0);
+  }
+  EXPECT_NE(e->skill[2].skillID, 0);
+}
+
+// Drawing another candidate costs what the one on screen cost: the level-up offer keeps its
+// quarter price, and a star hire for a post draws again for that post.
+TEST_F(Staff, AnotherCandidateCostsTheOfferPriceAndKeepsThePost) {
+  rm.level = 10;
+  SetGold(1000000);
+  run(GameEmployeeScene::scene(0, 0, 0));
+  engine::Director::instance().pushScene(
+      GameEmployeeInfoScene::scene(GameEmployeeInfoScene::kTypeHireOffer, 0, 0, 0));
+  harness::stepFrames(2);
+  ASSERT_NE(info(), nullptr);
+  const int offer = info()->offerPrice();
+  EXPECT_EQ(offer, HireOfferPrice(staff()->getHireCost()));
+  ASSERT_TRUE(harness::tapButton("press_HireNew"));
+  harness::stepFrames(2);
+  const _POPUP* ask = popup("직원 채용");
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->cost, offer);
+  ASSERT_TRUE(harness::tapButton("KEY_POPUP_OK"));
+  harness::stepFrames(3);
+  EXPECT_EQ(GetGold(), 1000000 - offer);
+  ASSERT_NE(info(), nullptr);
+  EXPECT_EQ(info()->type(), GameEmployeeInfoScene::kTypeHireOffer);
+  EXPECT_EQ(info()->offerPrice(), offer);
+
+  // A captain drawn with stars for a ship: every redraw is a captain again.
+  InitPopup();
+  _SHIPDATA* ship = GetMyShipByIndex(0);
+  ASSERT_NE(ship, nullptr);
+  run(GameEmployeeScene::scene(GameEmployeeScene::kTabAll, 0, 0));
+  engine::Director::instance().pushScene(
+      GameEmployeeInfoScene::scene(GameEmployeeInfoScene::kTypeHire, -1, kWorkCaptain, ship->uid));
+  harness::stepFrames(2);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NE(info(), nullptr);
+    _EMPLOYEE* e = info()->employee();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->skill[0].workType, kWorkCaptain);
+    EXPECT_EQ(e->workType, kWorkCaptain);
+    const int gold = GetGold();
+    const int price = staff()->getHireCost();
+    InitPopup();
+    ASSERT_TRUE(harness::tapButton("press_Hire"));
+    harness::stepFrames(2);
+    ASSERT_TRUE(harness::tapButton("KEY_POPUP_OK"));
+    harness::stepFrames(3);
+    EXPECT_EQ(GetGold(), gold - price);
+  }
+}
+
 TEST_F(Staff, TheOnlySecretaryCannotRestOrBeFired) {
   const int id = secretaryID();
   run(GameEmployeeInfoScene::scene(GameEmployeeInfoScene::kTypeView, id, 0, 0));

@@ -13,7 +13,7 @@
 #include "economy/model_hooks.h"
 #include "economy/new_game.h"
 #include "economy/play_record.h"
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "engine/control_button.h"
 #include "engine/director.h"
 #include "engine/layout_anim.h"

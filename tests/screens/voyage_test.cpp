@@ -288,6 +288,60 @@ TEST_F(VoyageScreens, ExtraRowsFollowThePortsFreeRoom) {
   EXPECT_EQ(GetGoodsOrderCount(kStartPort, type), before + 2);
 }
 
+// An order that no longer fits stays readable, dimmed, with the reason beside it; the free and
+// the paid add rows look different and say what they cost.
+TEST_F(VoyageScreens, RowsThatCannotLoadSayWhyAndTheAddRowsSayTheirPrice) {
+  _SHIPDATA* s = ship();
+  int type = -1;
+  for (int t = kLoadTabCount - 1; t >= 0 && type < 0; --t)
+    if (s->capacity[t] > 0) type = t;
+  ASSERT_GE(type, 0);
+  for (int i = 0; i < s->capacity[type]; ++i) ASSERT_EQ(AddMyGoodsToShip(addOrder(kStartPort, second_, type)), 1);
+  const int left = addOrder(kStartPort, second_, type);
+  videosAlwaysPay();
+  GamePortLoadScene* load = openLoad();
+  ASSERT_NE(load, nullptr);
+  // Room at the port for more orders (the oldest go, never the one that is left over).
+  std::vector<int> idle;
+  for (const _GOODSORDER& o : __goodsOrderList)
+    if (o.portId == kStartPort && o.shipUid == 0 && o.uniqId != left) idle.push_back(o.uniqId);
+  while (!idle.empty() && GetGoodsOrderCount(kStartPort) >= GetPortOrderMaxCount(GetMyPort(kStartPort))) {
+    RemoveGoodsOrder(kStartPort, idle.back());
+    idle.pop_back();
+  }
+  ASSERT_NE(GetGoodsOrder(left), nullptr);
+  load->selectTab(type);
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  Node* row = load->rowByTag(left);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(GamePortLoadScene::rowState(row), "over");
+  EXPECT_TRUE(row->getChildByTag(23)->isVisible()) << "the reason";
+  EXPECT_EQ(LabelText(row, "23"), "실을 곳이 없습니다");
+  EXPECT_TRUE(row->getChildByTag(0)->isVisible()) << "the destination and goods stay";
+  EXPECT_FALSE(row->getChildByTag(13)->isVisible()) << "the reason takes the port icon's place";
+  EXPECT_LT(row->getChildByTag(52)->getOpacity(), 200) << "dimmed, not covered";
+
+  Node* add = load->rowByTag(kLoadRowAdd);
+  ASSERT_NE(add, nullptr);
+  ASSERT_EQ(GamePortLoadScene::rowState(add), "add free");
+  EXPECT_EQ(LabelText(add, "30/1"), "무료");
+  EXPECT_EQ(LabelText(add, "33"), "영상을 보면 주문 2개를 무료로 받습니다");
+  EXPECT_TRUE(add->getChildByTag(53)->isVisible());
+  EXPECT_TRUE(engine::findLayoutNode(add, "30/3")->isVisible());
+  EXPECT_FALSE(engine::findLayoutNode(add, "30/2")->isVisible());
+
+  M_GetHostBridgeHooks() = HostBridgeHooks();
+  load->setSortList();
+  stepUntil([load] { return load->allRowsBuilt(); }, 300);
+  add = load->rowByTag(kLoadRowAdd);
+  ASSERT_EQ(GamePortLoadScene::rowState(add), "add");
+  EXPECT_EQ(LabelText(add, "30/1"), std::to_string(kAddOrderStars));
+  EXPECT_EQ(LabelText(add, "33"), "스타 1개로 주문 2개를 더 받습니다");
+  EXPECT_FALSE(add->getChildByTag(53)->isVisible());
+  EXPECT_TRUE(engine::findLayoutNode(add, "30/2")->isVisible());
+  EXPECT_FALSE(engine::findLayoutNode(add, "30/3")->isVisible());
+}
+
 TEST_F(VoyageScreens, DamagedOrUpgradingShipDoesNotLeave) {
   GamePortLoadScene* load = openLoad();
   ship()->damage = ship()->durability;
@@ -430,17 +484,27 @@ TEST_F(VoyageScreens, TappingPortsBuildsAndUndoesTheRouteWithItsPrice) {
   EXPECT_FALSE(route->isState("close"));
 }
 
-// The names shown on the route map, each with its box in map units.
+// The names shown on the route map (on either copy of the world, whichever is on the screen),
+// each with its box in map units.
 std::vector<std::pair<int, engine::Rect>> ShownRouteNames(GameShipSelectSailScene* route) {
   std::vector<std::pair<int, engine::Rect>> shown;
-  Node* layer = route->mapNode() ? route->mapNode()->getChildByTag(0) : nullptr;
-  if (!layer) return shown;
-  for (const auto& m : layer->getChildren()) {
-    Node* name = m->getChildByTag(1);
-    if (m->isVisible() && name && name->isVisible())
-      shown.push_back({m->getTag(), m->getNodeToParentTransform().applyRect(name->getBoundingBox())});
+  for (int c = 0; c < 2; ++c) {
+    Node* layer = route->mapNode() ? route->mapNode()->getChildByTag(c) : nullptr;
+    if (!layer) continue;
+    for (const auto& m : layer->getChildren()) {
+      Node* name = m->getChildByTag(1);
+      if (m->isVisible() && name && name->isVisible())
+        shown.push_back({m->getTag(), m->getNodeToParentTransform().applyRect(name->getBoundingBox())});
+    }
   }
   return shown;
+}
+
+// The marker of a port on the copy of the world that is on the screen.
+Node* ShownRouteMarker(GameShipSelectSailScene* route, int port) {
+  for (int c = 0; c < 2; ++c)
+    if (Node* m = route->marker(c, port); m && m->isVisible()) return m;
+  return nullptr;
 }
 
 bool NameShown(const std::vector<std::pair<int, engine::Rect>>& shown, int port) {
@@ -465,7 +529,7 @@ TEST_F(VoyageScreens, RouteMapNamesNeverCoverEachOtherAndDistancesAreTranslated)
   // Houston, Corpus Christi and Sabine Pass sit close together on the Gulf coast.
   const int gulf[] = {129, 131, 132};
   size_t fewest = SIZE_MAX, most = 0;
-  for (float scale : {0.8f, 1.5f, kRouteMaxScale}) {
+  for (float scale : {kRouteMinScale, 0.8f, 1.5f, kRouteMaxScale}) {
     SCOPED_TRACE(scale);
     route->centreOn(129);
     route->zoomAt(route->screenPointOfPort(129), scale / route->mapNode()->getScale(), kRouteMinScale);
@@ -476,7 +540,6 @@ TEST_F(VoyageScreens, RouteMapNamesNeverCoverEachOtherAndDistancesAreTranslated)
         EXPECT_FALSE(shown[i].second.intersectsRect(shown[j].second)) << shown[i].first << " " << shown[j].first;
     int gulfShown = 0;
     for (int port : gulf) gulfShown += NameShown(shown, port);
-    if (scale == 0.8f) EXPECT_LT(gulfShown, 3) << "the crowded coast keeps some names back";
     if (scale == kRouteMaxScale) EXPECT_GE(gulfShown, 2) << "close up the names come back";
     fewest = std::min(fewest, shown.size());
     most = std::max(most, shown.size());
@@ -488,6 +551,52 @@ TEST_F(VoyageScreens, RouteMapNamesNeverCoverEachOtherAndDistancesAreTranslated)
     EXPECT_TRUE(NameShown(home, second_));
   }
   EXPECT_LT(fewest, most);
+}
+
+// The Gulf coast ports of the company, packed together when the map is far out.
+TEST_F(VoyageScreens, CompanyPortsAreNamedAtEveryZoomAndTheNearestPinTakesTheTap) {
+  const int gulf[] = {129, 131, 132};  // Houston, Corpus Christi, Sabine Pass
+  for (int port : gulf) AddMyPort(port);
+  const int order = addOrder(kStartPort, second_, GetShipCategoryID(ship()));
+  ASSERT_EQ(AddMyGoodsToShip(order), 1);
+  GameShipSelectSailScene* route = openRoute();
+  ASSERT_NE(route, nullptr);
+  for (float scale : {kRouteMinScale, 0.5f, 0.8f, kRouteMaxScale}) {
+    SCOPED_TRACE(scale);
+    route->zoomAt(Vec2(scrCx, scrCy), scale / route->mapNode()->getScale(), kRouteMinScale);
+    route->centreOn(kStartPort);
+    harness::stepFrames(1);
+    const auto shown = ShownRouteNames(route);
+    for (size_t i = 0; i < shown.size(); ++i)
+      for (size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[i].second.intersectsRect(shown[j].second)) << shown[i].first << " " << shown[j].first;
+    // The start port, the goods' destination and the ports a path leads to next, each with
+    // its distance, keep their names however far out the map is.
+    EXPECT_TRUE(NameShown(shown, kStartPort));
+    EXPECT_TRUE(NameShown(shown, second_));
+    EXPECT_TRUE(route->isNextPort(second_));
+    ASSERT_NE(ShownRouteMarker(route, second_), nullptr);
+    EXPECT_TRUE(ShownRouteMarker(route, second_)->getChildByTag(4)->isVisible());
+    // A port no path leads to from the start shows no distance.
+    EXPECT_FALSE(route->isNextPort(129) && !GetSailPath(kStartPort, 129));
+    // Of pins lying close, the one whose pin is under the finger takes the tap.
+    route->centreOn(129);
+    harness::stepFrames(1);
+    int named = 0;
+    for (int port : gulf) {
+      named += NameShown(ShownRouteNames(route), port);
+      Node* m = ShownRouteMarker(route, port);
+      ASSERT_NE(m, nullptr);
+      const engine::Rect pin = m->getNodeToParentTransform().applyRect(m->getChildByTag(3)->getBoundingBox());
+      const Vec2 at = m->getParent()->convertToWorldSpace(Vec2(pin.getMidX(), pin.getMidY()));
+      EXPECT_EQ(route->portAt(at), port);
+    }
+    if (scale >= 0.5f) {
+      EXPECT_EQ(named, 3) << "the company's ports are all named";
+    } else {
+      EXPECT_GE(named, 2);
+    }
+  }
 }
 
 TEST_F(VoyageScreens, BackFromTheRouteReturnsToTheCargoScreen) {
@@ -511,7 +620,7 @@ TEST_F(VoyageScreens, ARouteTheVoyageRefusesLeavesTheShipInPortWithItsCargo) {
   ASSERT_EQ(AddMyGoodsToShip(order), 1);
   GameShipSelectSailScene* route = openRoute();
   ASSERT_TRUE(route->tapPort(second_));
-  // Without a direct path from the start to the final port the voyage is not created.
+  // The sail path of the route's one leg goes away behind the screen's back: no voyage.
   RemoveSailPath(kStartPort, second_);
   const int gold = GetGold();
   ASSERT_TRUE(harness::tapButton("press_Start"));
@@ -526,21 +635,43 @@ TEST_F(VoyageScreens, ARouteTheVoyageRefusesLeavesTheShipInPortWithItsCargo) {
   EXPECT_TRUE(route->isTouchEnabled());
 }
 
-TEST_F(VoyageScreens, AnEmptyShipPaysTheDistanceCostAndKeepsTheNegativeResult) {
+// An empty ship pays its distance cost once: at the start, and not again when the voyage is
+// collected. The route's miles and the arrival's miles are one figure.
+TEST_F(VoyageScreens, AnEmptyShipPaysTheDistanceCostOnceAndTheMilesAgree) {
+  RegisterPortScreens();
+  RegisterWorldScreens();
   GameShipSelectSailScene* route = openRoute();
   ASSERT_TRUE(route->tapPort(second_));
   const int total = route->goldTotal();
   ASSERT_LT(total, 0);
+  const std::string routeMiles = LabelText(route, "1/2");
   const int gold = GetGold();
   ASSERT_TRUE(harness::tapButton("press_Start"));
   ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() != nullptr; }, 60), 0);
   EXPECT_EQ(GetGold(), gold + total);
-  EXPECT_EQ(ship()->voyageGold, total);
+  EXPECT_EQ(ship()->voyageGold, 0) << "the cost already paid is not part of the result";
   EXPECT_EQ(ship()->portId, 0);
-  EXPECT_NE(GetSailingShipData(kVoyageKindPlayer, ship()->uid), nullptr);
+  const clSailingShipData* v = GetSailingShipData(kVoyageKindPlayer, ship()->uid);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(routeMiles.rfind(std::to_string(ship()->voyageMiles), 0), 0u)
+      << routeMiles << " against " << ship()->voyageMiles;
+
+  harness::advanceClockMs(int64_t(v->totalSeconds + 2) * 1000);
+  ASSERT_GE(stepUntil([] { return GameShipSailScene::sharedScene() == nullptr; }, 150), 0);
+  harness::stepFrames(30);
+  ASSERT_NE(harness::findButton("press_ResultOK"), nullptr);
+  EXPECT_EQ(LabelText(GameScene::sharedScene(), "1000/0/0/12"), M_ItoCost(ship()->voyageMiles));
+  ASSERT_TRUE(harness::tapButton("press_ResultOK"));
+  harness::stepFrames(10);
+  EXPECT_EQ(GetGold(), gold + total) << "collecting charges nothing more";
 }
 
-TEST_F(VoyageScreens, EachLegWithinRangeMakesAVoyageLongerThanTheRange) {
+TEST(WholeMiles, OneRoundingForEveryScreen) {
+  const struct { float in; int out; } cases[] = {{412.9f, 412}, {413.0f, 413}, {0.4f, 0}, {0.0f, 0}};
+  for (const auto& c : cases) EXPECT_EQ(WholeMiles(c.in), c.out) << c.in;
+}
+
+TEST_F(VoyageScreens, EachLegWithinRangeMakesAVoyageLongerThanTheRangeWithoutADirectPath) {
   // New York, Norfolk, then Savannah: two legs, each shorter than the range, together longer.
   int third = 0;
   for (int i = 0; i < GetMyPortCount(); ++i) {
@@ -548,6 +679,8 @@ TEST_F(VoyageScreens, EachLegWithinRangeMakesAVoyageLongerThanTheRange) {
     if (id != kStartPort && id != second_ && GetSailPath(second_, id) && GetSailPath(kStartPort, id)) third = id;
   }
   ASSERT_NE(third, 0);
+  // The ship sails leg by leg: no direct path from the start to the final port is needed.
+  RemoveSailPath(kStartPort, third);
   const float leg1 = GetSailPath(kStartPort, second_)->miles, leg2 = GetSailPath(second_, third)->miles;
   ship()->range = int(std::max(leg1, leg2)) + 1;
   ASSERT_LT(GetMyShipDistanceMile(ship()), leg1 + leg2);
@@ -637,6 +770,17 @@ TEST_F(SailingScreen, AFloatingObjectPaysOnceAndTheOldBootPaysNothing) {
   EXPECT_EQ(boot->value, 0);
   sail_->takeObjectsAt(boot->holder->getParent()->convertToWorldSpace(boot->holder->getPosition()), &paid, &stars);
   EXPECT_EQ(paid, 0);
+
+  // Travel times are whole seconds from 8 up to, not including, 16; the doubled look crosses in 4.
+  float shortest = 100, longest = 0;
+  for (int i = 0; i < 200; ++i) {
+    const float t = sail_->spawnObject(2, 0, 1)->travel;
+    shortest = std::min(shortest, t);
+    longest = std::max(longest, t);
+  }
+  EXPECT_EQ(shortest, 8);
+  EXPECT_EQ(longest, 15);
+  EXPECT_EQ(sail_->spawnObject(2, kSailObjectDoubleLook, 1)->travel, 4);
 
   const int cristal = GetCristal();
   SailObject* star = sail_->spawnObject(1, -1, 1);

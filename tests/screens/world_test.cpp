@@ -180,6 +180,47 @@ TEST_F(WorldScreen, ZoomDecidesWhichPortsAndNamesShow) {
   }
 }
 
+TEST_F(WorldScreen, NamesNeverCoverEachOtherAndPortsStayUnderTheInterface) {
+  GameWorldScene* map = open();
+  ASSERT_NE(map, nullptr);
+  // Houston and Sabine Pass, Colon and Balboa: close neighbours.
+  const int pairs[][2] = {{129, 132}, {138, 137}};
+  for (const auto& pair : pairs) {
+    for (float z : {0.6f, 1.0f, 2.5f}) {
+      SCOPED_TRACE(testing::Message() << pair[0] << " at " << z);
+      map->setZoomAt(z, Vec2(scrCx, scrCy));
+      map->setMapCenter(map->portNode(0, pair[0])->getPosition());
+      map->updateMap();
+      const std::vector<engine::Rect> ui = map->interfaceBoxes();
+      ASSERT_FALSE(ui.empty());
+      for (int copy = 0; copy < 2; ++copy) {
+        std::vector<std::pair<int, engine::Rect>> names;
+        engine::Node* layer = map->mapNode()->getChildByTag(copy);
+        for (const auto& port : layer->getChildren()) {
+          if (!port->isVisible()) continue;
+          engine::Node* name = port->getChildByTag(1);
+          const engine::Rect inLayer = port->getNodeToParentTransform().applyRect(name->getBoundingBox());
+          if (name->isVisible()) names.push_back({port->getTag(), inLayer});
+          // Nothing of a drawn port lies under a button, the resource bar or the title.
+          const Vec2 a = layer->convertToWorldSpace(inLayer.origin);
+          const Vec2 b = layer->convertToWorldSpace(Vec2(inLayer.getMaxX(), inLayer.getMaxY()));
+          const engine::Rect onScreen(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+          if (name->isVisible()) {
+            for (const engine::Rect& r : ui) EXPECT_FALSE(r.intersectsRect(onScreen)) << port->getTag();
+          }
+        }
+        for (size_t i = 0; i < names.size(); ++i)
+          for (size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_FALSE(names[i].second.intersectsRect(names[j].second)) << names[i].first << " " << names[j].first;
+      }
+      if (z == 2.5f) {
+        EXPECT_TRUE(map->nameShown(pair[0]));
+        EXPECT_TRUE(map->nameShown(pair[1]));
+      }
+    }
+  }
+}
+
 TEST_F(WorldScreen, OnlyMapPicturesOnScreenAreDrawn) {
   GameWorldScene* map = open();
   ASSERT_NE(map, nullptr);
@@ -257,8 +298,13 @@ TEST_F(WorldScreen, PinchAndWheelStayWithinTheirLimitsAndButtonsWithinTheirs) {
   EXPECT_NEAR(map->zoom(), 1.1f, 1e-4);
   harness::wheel(Vec2(scrCx, scrCy), 2);
   EXPECT_NEAR(map->zoom(), 1.1f, 1e-4);
+  // Every further repeat is ignored too, not every second one.
+  for (int i = 0; i < 3; ++i) harness::wheel(Vec2(scrCx, scrCy), 2);
+  EXPECT_NEAR(map->zoom(), 1.1f, 1e-4);
   harness::wheel(Vec2(scrCx, scrCy), -1);
   EXPECT_NEAR(map->zoom(), 1.05f, 1e-4);
+  harness::wheel(Vec2(scrCx, scrCy), 2);
+  EXPECT_NEAR(map->zoom(), 1.15f, 1e-4);
 }
 
 TEST_F(WorldScreen, CrossingTheSeamJumpsOneWorldWithoutAVisibleChange) {

@@ -1,4 +1,5 @@
 // Talk, rankings, friends and the post box over HTTP.
+#include "server/json_io.h"
 #include "server_test_util.h"
 
 using hvtest::Members;
@@ -205,4 +206,51 @@ TEST(ServerMail, FriendGiftsFollowTheServersRules) {
 
   h.now += 28800;
   EXPECT_EQ(mail(a, b.uniqid, 202, 1).result(), 0);
+}
+
+TEST(ServerText, KeptTextIsValidUtf8WithinWhatTheGameShows) {
+  ServerHarness h;
+  ASSERT_TRUE(h.start("rate_per_second = 0\nsignups_per_hour = 0\ntalk_interval_sec = 0\n"));
+  Player a = h.newPlayer();
+  std::string korean64;
+  for (int i = 0; i < 64; ++i) korean64 += "항";
+  // The body as the game sends it, with `raw` put in place of the post's text as it stands
+  // (JSON escapes and bytes that a JSON writer would never produce).
+  auto post = [&](const std::string& raw, const char* member = "content") {
+    Members m = TalkMembers(a, "PLACE");
+    for (auto& [k, v] : m)
+      if (k == member) v = std::string("PLACE");
+    for (auto [k, v] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"cmd", "talk/post"}, {"uniqid", a.uniqid}, {"appid", "102"}, {"apppw", "0000"}, {"secret", a.secret}})
+      m.push_back({k, v});
+    std::string body = hvtest::JsonOf(m);
+    body.replace(body.find("PLACE"), 5, raw);
+    return h.raw("/v1.2/talk/post", body).result();
+  };
+  struct Case {
+    const char* what;
+    std::string raw;
+    int result;
+  } cases[] = {
+      {"an escaped lone low surrogate", "a\\udc00b", -2},
+      {"an escaped lone high surrogate", "a\\ud800b", -2},
+      {"a surrogate encoded as bytes", "a\xED\xB0\x80" "b", -2},
+      {"an overlong slash", "a\xC0\xAF" "b", -2},
+      {"a byte that starts nothing", "a\xFF" "b", -2},
+      {"a NUL", "a\\u0000b", -2},
+      {"64 characters, as the talk box takes", korean64, 0},
+      {"65 characters", korean64 + "a", -2},
+      {"an escaped pair (an emoji)", "ok \\ud83d\\ude00", 0},
+  };
+  for (const Case& k : cases) EXPECT_EQ(post(k.raw), k.result) << k.what;
+  EXPECT_EQ(post("\\udc00", "user_name"), -2) << "names too";
+
+  Reply card = h.send("user/savePlayerData",
+                      {{"keyword", std::string("card")}, {"data", std::string("{\"name\":\"x\\udc00\"}")}}, a);
+  EXPECT_EQ(card.result(), -2) << "text inside a player card too";
+
+  Reply r = h.send("talk/getList", {{"type", int64_t(0)}, {"range_min", int64_t(0)}, {"range_max", int64_t(15)}}, a);
+  ASSERT_EQ(r.result(), 0) << r.body;
+  EXPECT_EQ(Names(r, "talk_list", "content"), (std::vector<std::string>{"ok \xF0\x9F\x98\x80", korean64}));
+  EXPECT_TRUE(hvserver::ValidText(r.body));
 }

@@ -1,4 +1,4 @@
-#include "economy/save_files.h"
+#include "save/save_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,9 +11,12 @@
 #include <fstream>
 #include <system_error>
 
-#include "economy/save_document.h"
+#include "economy/currency.h"
 #include "engine/file_utils.h"
 #include "foundation/data_file.h"
+#include "foundation/helpers.h"
+#include "save/save_document.h"
+#include "save/save_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +25,7 @@ namespace {
 constexpr const char* kStagingFolder = "save.staging";
 constexpr const char* kCommitMark = "commit";
 constexpr const char* kBackupFolder = "backups";
+constexpr const char* kDamagedFolder = "damaged";
 
 // The live writable folder while a set is being written (the engine's path points into the
 // staging folder then).
@@ -87,7 +91,7 @@ void ApplyStagedSet(const std::string& staging, const std::string& live) {
 // Names sort in the order the sets were made, also within one second and when the clock
 // was set back: a name that would not sort after the newest set continues its numbering.
 std::string NewBackupName(const std::vector<std::string>& existing) {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = M_GetCurrentTimeSec();
   std::tm tm{};
   gmtime_r(&now, &tm);
   char stamp[32];
@@ -107,6 +111,29 @@ std::string NewBackupName(const std::vector<std::string>& existing) {
   return name;
 }
 
+// Moves the live save files into a new folder under base; its name, or "" when nothing moved.
+std::string MoveLiveSetInto(const std::string& base) {
+  const std::string live = LiveFolder();
+  std::error_code ec;
+  std::vector<std::string> existing;
+  for (fs::directory_iterator it(live + base, ec), end; !ec && it != end; it.increment(ec))
+    existing.push_back(it->path().filename().string());
+  std::sort(existing.rbegin(), existing.rend());
+  const std::string name = NewBackupName(existing);
+  const std::string folder = live + base + "/" + name + "/";
+  fs::create_directories(folder, ec);
+  if (ec) return "";
+  bool moved = false;
+  for (const std::string& file : SaveSetFileNames()) {
+    if (!Exists(live + file)) continue;
+    if (std::rename((live + file).c_str(), (folder + file).c_str()) != 0) return "";
+    moved = true;
+  }
+  SyncFolder(folder);
+  SyncFolder(live);
+  return moved ? base + "/" + name : "";
+}
+
 bool CopyFileSynced(const std::string& from, const std::string& to) {
   std::vector<uint8_t> bytes;
   if (!engine::FileUtils::readFile(from, bytes)) return false;
@@ -114,6 +141,42 @@ bool CopyFileSynced(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+std::string LiveSaveFolder() { return LiveFolder(); }
+
+bool ReadSaveFileBytes(const std::string& folder, const std::string& name, std::vector<uint8_t>* bytes) {
+  if (!Exists(folder + name) || !engine::FileUtils::readFile(folder + name, *bytes)) return false;
+  if (!bytes->empty()) M_ScrambleBytes(bytes->data(), bytes->size(), 0);
+  return true;
+}
+
+std::string KeepDamagedSaveAside() { return MoveLiveSetInto(kDamagedFolder); }
+
+std::string SaveBackupFolder(const std::string& name) { return LiveFolder() + kBackupFolder + "/" + name + "/"; }
+
+int64_t SaveBackupTime(const std::string& name) {
+  std::tm tm{};
+  if (name.size() < 15 || !strptime(name.substr(0, 15).c_str(), "%Y%m%d-%H%M%S", &tm)) return 0;
+  return static_cast<int64_t>(timegm(&tm));
+}
+
+std::vector<std::string> SaveBackupsToDrop(const std::vector<std::string>& newestFirst, int64_t now) {
+  std::vector<std::string> drop;
+  std::vector<int64_t> daysKept;
+  for (size_t i = 0; i < newestFirst.size(); ++i) {
+    const std::string& name = newestFirst[i];
+    if (i < static_cast<size_t>(kSaveBackupSetsKept)) continue;
+    const int64_t t = SaveBackupTime(name);
+    const int64_t day = t / 86400;
+    const bool withinWeek = t > 0 && now - t < kSaveBackupDaysKept * 86400;
+    if (withinWeek && std::find(daysKept.begin(), daysKept.end(), day) == daysKept.end()) {
+      daysKept.push_back(day);  // the newest of its day
+      continue;
+    }
+    drop.push_back(name);
+  }
+  return drop;
+}
 
 const std::vector<std::string>& SaveSetFileNames() {
   static const std::vector<std::string> names = {
@@ -230,8 +293,8 @@ bool MakeSaveBackup() {
     return false;
   }
   SyncFolder(base);
-  std::vector<std::string> sets = ListSaveBackups();
-  for (size_t i = kSaveBackupSetsKept; i < sets.size(); ++i) RemoveFolderFiles(base + sets[i]);
+  for (const std::string& old : SaveBackupsToDrop(ListSaveBackups(), M_GetCurrentTimeSec()))
+    RemoveFolderFiles(base + old);
   return true;
 }
 
@@ -252,6 +315,11 @@ bool RestoreSaveBackup(int n) {
     }
   }
   if (files.empty()) return false;
+  // The version goes on growing past the save this one replaces, so that neither that save's
+  // cloud copy nor an older one wins over the restored game at the next start.
+  const SaveSetSummary replaced = ReadLiveSaveSummary();
+  const int32_t floor = std::max({replaced.version, ReadSaveVersionFloor(), GetSaveDataVersion()});
+  if (!WriteSaveVersionFloor(AddClamped(floor, 1))) return false;
   if (!MakeSaveBackup()) return false;
 
   RecoverSaveSet();

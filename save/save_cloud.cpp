@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "economy/save_document.h"
+#include "save/save_document.h"
 #include "engine/base64.h"
 
 bool BuildCloudPayload(const std::string& text, rapidjson::Document* payload) {

@@ -1,4 +1,4 @@
-#include "economy/save_document.h"
+#include "save/save_document.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +10,15 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <zlib.h>
 
 #include "economy/currency.h"
 #include "economy/data_record.h"
 #include "economy/model_hooks.h"
 #include "economy/new_game.h"
 #include "economy/play_record.h"
-#include "economy/save_files.h"
+#include "save/save_files.h"
+#include "save/save_internal.h"
 #include "fleet/cargo.h"
 #include "fleet/game_tick.h"
 #include "fleet/goods.h"
@@ -36,17 +38,14 @@ int32_t __uploadSaveDataSec = 0;
 int32_t __saveDataSaveSec = 0;
 int32_t __loadJsonSaveTime = 0;
 
-namespace {
-
-// A document this short cannot hold the player members; it counts as absent.
-constexpr int32_t kShortestDocument = 15;
-// Larger than any save the game writes; a length above it is damage, not a save.
-constexpr int32_t kLargestDocument = 64 << 20;
-constexpr int32_t kPlayRecordFileSize = 4 + 4 + kPlayRecordSize + 4;
-
 int32_t ClampToInt32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
+
+namespace {
+
+// Larger than any save the game writes; a length above it is damage, not a save.
+constexpr int32_t kLargestDocument = 64 << 20;
 
 const rapidjson::Value* Member(const rapidjson::Value& doc, const char* key) {
   if (!doc.IsObject() || !key) return nullptr;
@@ -69,6 +68,8 @@ int64_t NumberOf(const rapidjson::Value* v) {
   return 0;
 }
 
+}  // namespace
+
 void AddInt(rapidjson::Document& doc, const char* key, int64_t value) {
   doc.AddMember(rapidjson::StringRef(key), rapidjson::Value(static_cast<int64_t>(value)), doc.GetAllocator());
 }
@@ -85,6 +86,15 @@ void AddNumber(rapidjson::Document& doc, const char* key, double value) {
                 doc.GetAllocator());
 }
 
+namespace {
+
+// zlib's CRC-32 of the text: a flipped bit anywhere in it changes the sum.
+uint32_t DocumentChecksum(const char* text, size_t length) {
+  return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(text), static_cast<uInt>(length)));
+}
+
+}  // namespace
+
 std::string CompactText(const rapidjson::Document& doc) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -93,8 +103,6 @@ std::string CompactText(const rapidjson::Document& doc) {
 }
 
 void ReportSaveFailure(const char* what) { std::fprintf(stderr, "save: %s\n", what); }
-
-}  // namespace
 
 SaveServerLink& GetSaveServerLink() {
   static SaveServerLink link;
@@ -167,33 +175,41 @@ std::vector<uint8_t> PlayRecordFileBytes() {
 // A record whose stored length is not the record's size, or a file too short for header,
 // record and checksum, is damage like a wrong checksum: the game cannot tell which bytes
 // would be the record.
+bool ParsePlayRecordBytes(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* record, std::string* why) {
+  auto at = [&bytes](size_t i) {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(bytes[i + k]) << (8 * k);
+    return static_cast<int32_t>(v);
+  };
+  if (bytes.size() < static_cast<size_t>(kPlayRecordFileSize)) {
+    if (why) *why = bytes.empty() ? "empty" : "cut short";
+    return false;
+  }
+  // at(0) is the version that wrote it; any version's record reads the same.
+  if (at(4) != kPlayRecordSize) {
+    if (why) *why = "garbled";
+    return false;
+  }
+  const uint8_t* body = bytes.data() + 8;
+  if (at(8 + kPlayRecordSize) != PlayRecordChecksum(body, kPlayRecordSize)) {
+    if (why) *why = "garbled";
+    return false;
+  }
+  if (record) record->assign(body, body + kPlayRecordSize);
+  return true;
+}
+
 bool ReadPlayRecordFile(bool* missing) {
   if (missing) *missing = false;
-  QuorFile* file = M_OpenFile(kPlayRecordFile, "rb", true);
-  if (!file) {
+  std::vector<uint8_t> bytes;
+  if (!ReadSaveFileBytes(LiveSaveFolder(), kPlayRecordFile, &bytes)) {
     if (missing) *missing = true;
     return false;
   }
-  const int32_t size = __fileSize;
-  if (size < kPlayRecordFileSize) {
-    M_CloseFile(file);
-    return false;
-  }
-  M_ReadFileInt(file);  // the version that wrote it; any version's record reads the same
-  const int32_t length = M_ReadFileInt(file);
-  if (length != kPlayRecordSize) {
-    M_CloseFile(file);
-    return false;
-  }
-  std::vector<uint8_t> record(kPlayRecordSize, 0);
-  const bool read = M_ReadFile(file, record.data(), kPlayRecordSize) == kPlayRecordSize;
-  const int32_t stored = M_ReadFileInt(file);
-  M_CloseFile(file);
-  if (!read || stored != PlayRecordChecksum(record.data(), kPlayRecordSize)) return false;
+  std::vector<uint8_t> record;
+  if (!ParsePlayRecordBytes(bytes, &record, nullptr)) return false;
   return SetPlayRecordBytes(record.data(), kPlayRecordSize);
 }
-
-namespace {
 
 bool WritePlayRecordFile() {
   QuorFile* file = M_OpenFile(kPlayRecordFile, "w+", true);
@@ -203,8 +219,6 @@ bool WritePlayRecordFile() {
                        static_cast<int32_t>(bytes.size());
   return M_CloseFile(file) && written;
 }
-
-}  // namespace
 
 // ---- the save document ----
 
@@ -255,50 +269,72 @@ bool SaveJsonFile() {
   return SaveJson(doc);
 }
 
+std::vector<uint8_t> SaveDocumentFileBytes(const std::string& text) {
+  std::vector<uint8_t> out(4 + text.size() + 4);
+  auto put = [&out](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put(0, static_cast<uint32_t>(text.size()));
+  std::memcpy(out.data() + 4, text.data(), text.size());
+  put(4 + text.size(), DocumentChecksum(text.data(), text.size()));
+  return out;
+}
+
+bool ParseSaveDocumentBytes(const std::vector<uint8_t>& bytes, std::string* text, std::string* why) {
+  auto fail = [why](const char* what) {
+    if (why) *why = what;
+    return false;
+  };
+  auto at = [&bytes](size_t i) {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(bytes[i + k]) << (8 * k);
+    return v;
+  };
+  if (bytes.empty()) return fail("empty");
+  if (bytes.size() < 4) return fail("cut short");
+  const uint32_t length = at(0);
+  if (length == 0) return fail("empty");
+  if (length > static_cast<uint32_t>(kLargestDocument)) return fail("garbled");
+  if (bytes.size() < 4 + static_cast<size_t>(length)) return fail("cut short");
+  const char* body = reinterpret_cast<const char*>(bytes.data()) + 4;
+  if (bytes.size() == 4 + static_cast<size_t>(length) + 4) {
+    if (at(4 + length) != DocumentChecksum(body, length)) return fail("garbled");
+  } else if (bytes.size() != 4 + static_cast<size_t>(length)) {
+    // Older saves end with the text; anything else after it is damage.
+    return fail("garbled");
+  }
+  rapidjson::Document doc;
+  doc.Parse(body, length);
+  if (doc.HasParseError() || !doc.IsObject()) return fail("garbled");
+  if (text) text->assign(body, length);
+  return true;
+}
+
 bool SaveJson(const rapidjson::Document& document) {
-  const std::string text = CompactText(document);
+  const std::vector<uint8_t> bytes = SaveDocumentFileBytes(CompactText(document));
   QuorFile* file = M_OpenFile(kSaveDocumentFile, "w+", true);
   if (!file) {
     __isSavingToFile = false;
     return false;
   }
-  M_WriteFileInt(file, static_cast<int32_t>(text.size()));
-  const bool written = M_WriteFile(file, text.data(), static_cast<int32_t>(text.size())) ==
-                       static_cast<int32_t>(text.size());
+  const bool written = M_WriteFile(file, bytes.data(), static_cast<int32_t>(bytes.size())) ==
+                       static_cast<int32_t>(bytes.size());
   return M_CloseFile(file) && written;
 }
 
-namespace {
-
-// The save document's text; false when it is missing or its length is not believable.
+// The live save document's text; false when it is missing or does not read whole.
 bool ReadSaveDocumentText(std::string* text) {
-  QuorFile* file = M_OpenFile(kSaveDocumentFile, "rb", true);
-  if (!file) return false;
-  const int32_t size = __fileSize;
-  const int32_t length = size >= 4 ? M_ReadFileInt(file) : 0;
-  bool ok = length > 0 && length <= kLargestDocument && length <= size - 4;
-  if (ok) {
-    text->assign(static_cast<size_t>(length), '\0');
-    ok = M_ReadFile(file, text->data(), length) == length;
-  }
-  M_CloseFile(file);
-  if (!ok) text->clear();
-  return ok;
+  std::vector<uint8_t> bytes;
+  if (!ReadSaveFileBytes(LiveSaveFolder(), kSaveDocumentFile, &bytes)) return false;
+  return ParseSaveDocumentBytes(bytes, text, nullptr);
 }
-
-}  // namespace
 
 bool LoadJsonFile() {
   std::string text;
   if (!ReadSaveDocumentText(&text)) return false;
-  if (static_cast<int32_t>(text.size()) <= kShortestDocument) return false;
   rapidjson::Document doc;
   doc.Parse(text.data(), text.size());
-  if (!doc.HasParseError() && doc.IsObject()) {
-    LoadJson(doc);
-  } else {
-    ReportSaveFailure("the save document does not parse; it is ignored");
-  }
+  LoadJson(doc);
   sys.gameLoaded = true;
   return true;
 }
@@ -342,174 +378,22 @@ void LoadJson(const rapidjson::Document& doc) {
   LoadMyShipJson(doc);
   LoadMyPortListJson(doc);
   LoadMyGoodsLoadJson(doc);
-  LoadSailingShipDatasJson(doc);
+  // The staff comes before the voyages and the orders: a voyage's speed and an order's fee
+  // both depend on the crew's and the port managers' skills.
   clEmployeeManager::share()->loadJson(doc);
+  LoadSailingShipDatasJson(doc);
   LoadGoodsOrderListJson(doc);
   LoadSaveDataRecordJson(doc);
 }
 
-// ---- Save and Load ----
-
-void Save(bool upload) {
-  if (__isSavingToFile) return;
-  __isSavingToFile = true;
-  // Without the staging folder the files are still replaced one by one, each whole.
-  const bool asSet = BeginSaveSet();
-
-  bool ok = SaveJsonFile();
-  if (!ok) ReportSaveFailure("the save document could not be written");
-  if (!WritePlayRecordFile()) {
-    ReportSaveFailure("the play record could not be written; the previous save is kept");
-    if (asSet) EndSaveSet(false);
-    __isSavingToFile = false;
-    return;
-  }
-  ok = SaveMyShip() && ok;
-  ok = SaveMyGoodsLoad() && ok;
-  ok = SaveSailingShipDatas() && ok;
-  ok = clEmployeeManager::share()->save() && ok;
-  ok = SaveMyNews() && ok;
-  ok = SaveGoodsOrderList() && ok;
-  ok = SaveDataRecord() && ok;
-  if (asSet && !EndSaveSet(ok)) {
-    ReportSaveFailure("the save could not be completed; the previous save is kept");
-  }
-  __isSavingToFile = false;
-
-  if (upload) {
-    const SaveServerLink& link = GetSaveServerLink();
-    if (link.saveUserAppInfo) {
-      link.saveUserAppInfo(rm.level, GetCristal(), GetGold(), GetMyPortCount(), GetMyShipCount());
-    }
-    SaveUserData(false);
-    UploadSaveFile(true);
-  }
+std::string DeletedSaveDocumentText(int32_t version) {
+  rapidjson::Document doc;
+  doc.SetObject();
+  AddString(doc, "key", "save data");
+  AddInt(doc, "ver", version);
+  AddInt(doc, "deleted", 1);
+  AddInt(doc, "savetime", M_GetCurrentTimeSec());
+  return CompactText(doc);
 }
 
-bool Load() {
-  RecoverSaveSet();
-  InitPlayData();
-  __isSavingToFile = true;
-  sys.gameLoaded = false;
-
-  bool missing = false;
-  if (!ReadPlayRecordFile(&missing)) {
-    if (missing) {
-      __isSavingToFile = false;
-      return LoadJsonFile();
-    }
-    InitPlayData();
-    M_DeleteFile(kPlayRecordFile);
-    sys.saveDamaged = true;
-    __isSavingToFile = false;
-    ReportSaveFailure("the play record is damaged and was removed");
-    return false;
-  }
-
-  SetCristal(std::atoi(rm.oldCristal));
-  SetGold(std::atoi(rm.oldCoin));
-  LoadMyShip();
-  LoadMyPortList();
-  LoadMyGoodsLoad();
-  LoadMyNews();
-  LoadSailingShipDatas();
-  LoadGoodsOrderList();
-  clEmployeeManager::share()->load();
-  LoadDataRecord();
-  LoadMyPortRank();
-
-  LoadJsonFile();
-  sys.gameLoaded = true;
-  UpdatePlayDataSec();
-  AdjustPlayDataAfterLoad();
-  __isSavingToFile = false;
-  return true;
-}
-
-// ---- cloud copy and player card ----
-
-bool UploadSaveFile(bool force) {
-  const int32_t now = M_GetCurrentTimeSec();
-  if (!force && now < __uploadSaveDataSec) return false;
-  __uploadSaveDataSec = now + 15;
-
-  std::string text;
-  if (!ReadSaveDocumentText(&text)) return false;
-  rapidjson::Document payload;
-  if (!BuildCloudPayload(text, &payload)) return false;
-
-  __saveDataIndex = AddClamped(__saveDataIndex, 1);
-  SaveJsonFile();
-  const SaveServerLink& link = GetSaveServerLink();
-  if (link.uploadSaveFile) {
-    link.uploadSaveFile("save", link.cloudID ? link.cloudID() : std::string(), __saveDataIndex, payload);
-  }
-  return true;
-}
-
-void SaveUserData(bool force) {
-  const int32_t now = M_GetCurrentTimeSec();
-  if (!force && now < __saveDataSaveSec) return;
-  __saveDataSaveSec = now + 180;
-
-  clEmployeeManager* staff = clEmployeeManager::share();
-  const _EMPLOYEE* secretary = staff->getByWork(kWorkSecretary, 1);
-  if (!secretary) secretary = staff->getByWork(kWorkSecretary, 0);
-  if (secretary) rm.mySecret = static_cast<uint32_t>(secretary->modelType);
-
-  const SaveServerLink& link = GetSaveServerLink();
-  const std::string uniqueId = link.uniqueID ? link.uniqueID() : std::string();
-  rapidjson::Document card;
-  card.SetObject();
-  auto& a = card.GetAllocator();
-  AddString(card, "uniqid", uniqueId);
-  AddInt(card, "level", rm.level);
-  AddInt(card, "gold", GetGold());
-  AddInt(card, "modelType", ClampToInt32(rm.mySecret));
-  rapidjson::Value ports(rapidjson::kArrayType);
-  for (int i = 0; i < GetMyPortCount(); ++i) {
-    if (const _MYPORT* p = GetMyPortByIndex(i)) ports.PushBack(p->id, a);
-  }
-  card.AddMember("port_array", ports, a);
-  rapidjson::Value ships(rapidjson::kArrayType);
-  for (const _SHIPDATA& s : _myShipList) ships.PushBack(s.shipId, a);
-  card.AddMember("ship_array", ships, a);
-  const std::string picture = link.pictureURL ? link.pictureURL() : std::string();
-  if (!picture.empty()) AddString(card, "pictureURL", picture);
-  if (link.saveUserData) link.saveUserData("port_ship", uniqueId, card);
-}
-
-void SetSaveDataVersion(int version) { __saveDataIndex = version; }
-
-int GetSaveDataVersion() { return __saveDataIndex; }
-
-// A save cut short after it was complete is finished first, so a first save is never
-// mistaken for none.
-bool IsSaveFile() {
-  RecoverSaveSet();
-  return M_GetFileSize(kPlayRecordFile) > 0;
-}
-
-void DeleteJson() { M_DeleteFile(kSaveDocumentFile); }
-
-void DelSaveFile() {
-  // The player chose to delete, but a slip should not cost the company for good.
-  if (!MakeSaveBackup()) ReportSaveFailure("no backup could be made before deleting the save");
-  clEmployeeManager::share()->deleteSaveFile();
-  M_DeleteFile(kPlayRecordFile);
-  ClearPlayRecord();
-  InitSailingShipData();
-  InitGoodsOrderList();
-  DelMyGoodsLoad();
-  InitDataRecord();
-  RemoveMyPortRank();
-  RemoveMyPortList();
-  DeleteJson();
-}
-
-void DownloadSaveFile() {
-  const SaveServerLink& link = GetSaveServerLink();
-  if (link.downloadSaveFile) link.downloadSaveFile("save", link.cloudID ? link.cloudID() : std::string(), 0);
-}
-
-int GetLoadJsonSaveTimeSec() { return __loadJsonSaveTime; }
+bool IsDeletedSaveDocument(const rapidjson::Value& document) { return getJsonInt(document, "deleted") != 0; }
