@@ -9,6 +9,8 @@
 #   pg-cluster.sh remove DIR         stops it and deletes its files
 #   pg-cluster.sh url DIR            the connection address
 #   pg-cluster.sh psql DIR [ARGS]    psql on the cluster as its superuser
+# With PG_CLUSTER_SCRATCH=1 the cluster skips flushing to disk (for test databases only: a
+# crash of the machine loses what it holds).
 set -euo pipefail
 
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -57,6 +59,8 @@ case "$cmd" in
         --no-sync >"$home/initdb.log" 2>&1 || { cat "$home/initdb.log" >&2; exit 1; }
     fi
     port=${3:-0}
+    extra=""
+    [ "${PG_CLUSTER_SCRATCH:-0}" = 1 ] && extra="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
     tries=0
     while :; do
       p=$port
@@ -64,7 +68,7 @@ case "$cmd" in
       # Loopback only; the socket folder is the cluster's own, so nothing else on the machine
       # is touched.
       if as_owner "$bin/pg_ctl" -D "$home/data" -l "$home/server.log" -w -t 60 \
-          -o "-p $p -k $home -c listen_addresses=127.0.0.1 -c max_connections=300 -c shared_buffers=256MB" \
+          -o "-p $p -k $home -c listen_addresses=127.0.0.1 -c max_connections=300 -c shared_buffers=256MB $extra" \
           start >/dev/null; then
         break
       fi
