@@ -298,8 +298,8 @@ std::string SqliteValue(const std::string& db, const std::string& sql) {
 // player's last acknowledged save version and score must be in the database.
 struct SoakReport {
   // lost: an acknowledged write that is not in the database; overtaken: one replaced there by
-  // an older write of the same player that never got an answer (it timed out, and the
-  // server carried it out later).
+  // an older write of the same player that never got an answer from a server (the client or
+  // the balancer gave up waiting, and the server carried it out later).
   int64_t requests = 0, failures = 0, lost = 0, overtaken = 0;
   double worstMinuteP99 = 0;
   int64_t rssFirstKb = 0, rssLastKb = 0;
@@ -361,7 +361,7 @@ SoakReport Soak(Side& side, int players, double seconds, const std::string& payl
                                                          ",\"level\":3,\"name\":\"soak\",\"photo_url\":\"\",\"info\":\"1\"",
                                      p);
           if (scored.result == 0) lastScore[size_t(i)] = score;
-          else if (scored.status == 0) unansweredScores[size_t(i)].push_back(score);
+          else if (scored.result == -999) unansweredScores[size_t(i)].push_back(score);
           send("rank/getRangeList", "\"local\":\"0\",\"period\":20,\"keyword\":\"World\",\"range_min\":1,\"range_max\":20", p);
           if (roll < 3) {
             const int64_t v = lastVersion[size_t(i)] + 1;
@@ -370,7 +370,7 @@ SoakReport Soak(Side& side, int players, double seconds, const std::string& payl
                                    "\"version\":" + std::to_string(v) + ",\"keyword\":\"save\",\"sns_id\":\"\",\"data\":" + Quote(payload),
                                    cloud);
             if (up.result == 0) lastVersion[size_t(i)] = v;
-            else if (up.status == 0) unansweredVersions[size_t(i)].push_back(v);
+            else if (up.result == -999) unansweredVersions[size_t(i)].push_back(v);
           }
           if (roll == 4) send("talk/getList", "\"range_min\":1,\"range_max\":20", p);
           if (roll == 5) send("talk/post", "\"talk_type\":20,\"user_id\":" + Quote(p.uniqid) + ",\"user_name\":\"soak\",\"content\":\"ahoy\"", p);
