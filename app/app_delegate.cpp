@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/bind_online.h"
+#include "app/key_shortcuts.h"
 #include "app/window_settings.h"
 
 #include "economy/celebration_view.h"
@@ -162,6 +163,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
   BindGameUnits(settings_);
   ScheduleFrameDuties();
+  InstallKeyShortcuts();
   M_Init();
   M_Analytics_init();
   director.runWithScene(GameLogoScene::scene());

@@ -12,16 +12,19 @@
 
 #include "app/app_delegate.h"
 #include "app/demo_scene.h"
+#include "app/frame_log.h"
 #include "app/options.h"
 #include "save/save_files.h"
 #include "app/session_notifications.h"
 #include "app/window_settings.h"
+#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/http_client.h"
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/testing.h"
+#include "foundation/host_bridge.h"
 #include "foundation/table_check.h"
 #include "world/world_files_check.h"
 #include "engine/user_default.h"
@@ -35,13 +38,15 @@ int fail(const std::string& message, int status) {
 
 // Frames at the game's pace in a window, as fast as possible headless (the result is the same:
 // every frame advances time by exactly one interval).
-void stepFrames(int frames, bool paced) {
+void stepFrames(int frames, bool paced, app::FrameLog& log) {
   using clock = std::chrono::steady_clock;
   engine::Director& d = engine::Director::instance();
   auto interval = std::chrono::duration<double>(engine::testing::kFrameDt);
   auto next = clock::now();
   for (int i = 0; i < frames && d.isInitialized(); ++i) {
+    log.beginFrame();
     d.stepFrame(engine::testing::kFrameDt);
+    log.endFrame();
     if (paced) {
       next += std::chrono::duration_cast<clock::duration>(interval);
       std::this_thread::sleep_until(next);
@@ -66,6 +71,11 @@ int main(int argc, char** argv) {
   // The script is read before the window opens, so a bad line costs no start-up.
   engine::testing::Script script;
   if (!options.script.empty() && !script.load(options.script)) return fail(script.error(), 1);
+
+  if (options.clockStart > 0) {
+    engine::Clock::holdAt(options.clockStart * 1000);
+    engine::Clock::advanceWithFrames(true);
+  }
 
   engine::FileUtils& files = engine::FileUtils::instance();
   files.setSearchPaths({options.assetsDir});
@@ -117,6 +127,9 @@ int main(int argc, char** argv) {
     config.fullscreen = remembered.fullscreen;
   }
   if (!director.init(config)) return 1;  // the director has said why, in one line
+  // Nobody sits at a headless run's desktop: its notifications stay in the game and never
+  // start the desktop notifier (which would only complain that there is no session).
+  if (options.headless) M_SetNotificationLauncher([](const std::vector<std::string>&) { return true; });
   // Headless runs have no desktop around them to take the focus away.
   director.setIdleWhenUnfocused(!options.headless);
   director.setOnFullscreenChanged([](bool) { app::StoreWindowSettings(); });
@@ -139,6 +152,7 @@ int main(int argc, char** argv) {
   }
 
   bool paced = !options.headless;
+  app::FrameLog frameLog;
   int status = 0;
   int64_t stepped = 0;
   if (!options.script.empty()) {
@@ -170,7 +184,8 @@ int main(int argc, char** argv) {
     }
     director.run();
   } else {
-    if (status == 0 && options.frames > stepped) stepFrames(int(options.frames - stepped), paced);
+    if (status == 0 && options.frames > stepped)
+      stepFrames(int(options.frames - stepped), paced, frameLog);
     if (!options.screenshot.empty() && director.isInitialized() &&
         !director.saveScreenshot(options.screenshot)) {
       std::fprintf(stderr, "harbovale: cannot save the screenshot '%s'\n",

@@ -118,10 +118,9 @@ bool AudioEngine::loadEffect(const std::string& full) {
   return true;
 }
 
-bool AudioEngine::preloadEffect(const std::string& path) {
-  std::string full = resolve(path);
-  return !full.empty() && loadEffect(full);
-}
+// Only finds the file: an effect is decoded when it is first played, so the start-up does not
+// pay (in time and memory) for effects the player may never hear.
+bool AudioEngine::preloadEffect(const std::string& path) { return !resolve(path).empty(); }
 
 void AudioEngine::unloadEffect(const std::string& path) {
   std::string full = FileUtils::instance().fullPathFor(path);

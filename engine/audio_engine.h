@@ -35,6 +35,7 @@ class AudioEngine {
   void setMusicVolume(float volume);  // clamped to 0..1
   float musicVolume() const { return musicVolume_; }
 
+  // True when the file is there; it is decoded on its first play.
   bool preloadEffect(const std::string& path);
   void unloadEffect(const std::string& path);  // stops the effects that play it
   void unloadAllEffects();

@@ -236,6 +236,12 @@ bool ControlButton::isTouchInside(const Touch* touch) const {
   return touch && hitTest(touch->getLocation());
 }
 
+bool ControlButton::activate() {
+  if (!enabled_ || !isRunning() || !isVisibleInTree()) return false;
+  sendEvents(ControlEvent::TouchUpInside);
+  return true;
+}
+
 void ControlButton::sendEvents(int events) {
   RefPtr<ControlButton> keep(this);  // a callback may remove the button or change scenes
   if ((events & ControlEvent::TouchUpInside) && callback_) {

@@ -120,6 +120,9 @@ class ControlButton : public Node {
   bool isSwallowTouches() const { return swallow_; }
 
   bool isTouchInside(const Touch* touch) const;
+  // A press from the keyboard: the same as a tap ending on the button, when it is enabled and
+  // shown. True when it was pressed.
+  bool activate();
 
   void onEnter() override;
   void onExit() override;

@@ -38,6 +38,7 @@ KeyCode mapKey(SDL_Keycode k) {
     case SDLK_LALT: case SDLK_RALT: return KeyCode::Alt;
     case SDLK_PLUS: case SDLK_KP_PLUS: case SDLK_EQUALS: return KeyCode::Plus;
     case SDLK_MINUS: case SDLK_KP_MINUS: return KeyCode::Minus;
+    case SDLK_QUESTION: case SDLK_SLASH: return KeyCode::Question;  // "?" is Shift+/ on most layouts
     default: return KeyCode::Other;
   }
 }
@@ -143,8 +144,11 @@ void Director::handleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       Vec2 p = convertToGL(Vec2(float(e.motion.x), float(e.motion.y)));
-      EventMouse m(EventMouse::MouseType::Move, p,
-                   (e.motion.state & SDL_BUTTON_LMASK) ? MouseButton::Left : MouseButton::None);
+      MouseButton held = (e.motion.state & SDL_BUTTON_LMASK)   ? MouseButton::Left
+                         : (e.motion.state & SDL_BUTTON_RMASK) ? MouseButton::Right
+                         : (e.motion.state & SDL_BUTTON_MMASK) ? MouseButton::Middle
+                                                               : MouseButton::None;
+      EventMouse m(EventMouse::MouseType::Move, p, held);
       ev.dispatchMouse(m);
       if (!in.mouseDown) break;
       if (in.pinch)

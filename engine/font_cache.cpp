@@ -115,21 +115,44 @@ std::vector<std::string> FontCache::systemFontFiles(bool bold) {
   return out;
 }
 
-TTF_Font* FontCache::open(const Face& face, int size, int outline) {
-  std::string key = face.path + "|" + std::to_string(face.index) + "|" + std::to_string(size) +
-                    "|" + std::to_string(outline);
+TTF_Font* FontCache::open(const Face& face, bool outlined) {
+  std::string key = face.path + "|" + std::to_string(face.index) + (outlined ? "|o" : "|p");
   auto it = opened_.find(key);
-  if (it != opened_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex(face.path.c_str(), size, face.index);
+  if (it != opened_.end()) return it->second.font;
+  // Opened at a middling size; every chain sets the size it needs.
+  TTF_Font* f = TTF_OpenFontIndex(face.path.c_str(), 24, face.index);
+  Opened& o = opened_[key];  // a failure is remembered too, so it is not retried every frame
   if (!f) {
     if (reported_.insert(face.path).second)
       std::fprintf(stderr, "engine: cannot open font '%s': %s\n", face.path.c_str(), TTF_GetError());
-  } else {
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    if (outline > 0) TTF_SetFontOutline(f, outline);
+    return nullptr;
   }
-  opened_[key] = f;  // a failure is remembered too, so it is not retried every frame
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  o.font = f;
+  o.size = 24;
+  state_[f] = &o;
   return f;
+}
+
+void FontCache::apply(const FontChain& chain) {
+  for (TTF_Font* f : chain.fonts) {
+    auto it = state_.find(f);
+    if (it == state_.end()) continue;
+    Opened& o = *it->second;
+    // Both flush the font's glyph cache; only when something changes.
+    if (o.size != chain.size && TTF_SetFontSize(f, chain.size) == 0) o.size = chain.size;
+    if (o.outline != chain.outline) {
+      TTF_SetFontOutline(f, chain.outline);
+      o.outline = chain.outline;
+    }
+  }
+}
+
+size_t FontCache::openFontCount() const {
+  size_t n = 0;
+  for (const auto& [k, o] : opened_)
+    if (o.font) ++n;
+  return n;
 }
 
 const FontChain& FontCache::chain(const std::string& fontName, int size, int outline) {
@@ -140,7 +163,10 @@ const FontChain& FontCache::chain(const std::string& fontName, int size, int out
   std::string key = fontName + "|" + (bold ? "b" : "r") + "|" + std::to_string(size) + "|" +
                     std::to_string(outline) + "|" + (dir ? dir : "");
   auto it = chains_.find(key);
-  if (it != chains_.end()) return it->second;
+  if (it != chains_.end()) {
+    apply(it->second);
+    return it->second;
+  }
   if (!TTF_WasInit()) TTF_Init();
 
   std::vector<Face> faces;
@@ -151,19 +177,24 @@ const FontChain& FontCache::chain(const std::string& fontName, int size, int out
   std::vector<Face> sys = systemChain(bold);
   faces.insert(faces.end(), sys.begin(), sys.end());
   FontChain chain;
+  chain.size = size;
+  chain.outline = outline;
   for (const Face& f : faces)
-    if (TTF_Font* font = open(f, size, outline)) chain.fonts.push_back(font);
+    if (TTF_Font* font = open(f, outline > 0)) chain.fonts.push_back(font);
   if (chain.fonts.empty() && reported_.insert("no-font").second)
     std::fprintf(stderr,
                  "engine: no font found for labels (install fonts-noto-cjk and fonts-dejavu-core, "
                  "or set HV_FONT_DIR); text is not drawn\n");
-  return chains_[key] = chain;
+  FontChain& stored = chains_[key] = chain;
+  apply(stored);
+  return stored;
 }
 
 void FontCache::clear() {
-  for (auto& [k, f] : opened_)
-    if (f) TTF_CloseFont(f);
+  for (auto& [k, o] : opened_)
+    if (o.font) TTF_CloseFont(o.font);
   opened_.clear();
+  state_.clear();
   chains_.clear();
   reported_.clear();
 }

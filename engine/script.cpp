@@ -1,7 +1,9 @@
 #include "engine/script.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +14,30 @@
 #include "engine/testing.h"
 
 namespace engine::testing {
+
+namespace {
+
+// The key names of the key command; -1 for an unknown one.
+int scriptKeyCode(const std::string& name) {
+  static const struct {
+    const char* name;
+    KeyCode key;
+  } kNames[] = {{"enter", KeyCode::Enter}, {"esc", KeyCode::Back},   {"tab", KeyCode::Tab},
+                {"space", KeyCode::Space}, {"up", KeyCode::Up},      {"down", KeyCode::Down},
+                {"left", KeyCode::Left},   {"right", KeyCode::Right}, {"pageup", KeyCode::PageUp},
+                {"pagedown", KeyCode::PageDown}, {"?", KeyCode::Question}};
+  for (const auto& k : kNames)
+    if (name == k.name) return int(k.key);
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return int(KeyCode::A) + (name[0] - 'a');
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return int(KeyCode::Num0) + (name[0] - '0');
+  if (name.size() >= 2 && name[0] == 'f') {
+    int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 12 && name.compare(1, std::string::npos, std::to_string(n)) == 0) return int(KeyCode::F1) + n - 1;
+  }
+  return -1;
+}
+
+}  // namespace
 
 namespace {
 
@@ -193,6 +219,10 @@ bool Script::parse(const std::string& text, const std::string& sourceName) {
       if (args.size() != 1) return fail(lineNo, "usage: tap-button CALLBACK_NAME");
       c.kind = ScriptCommand::Kind::TapButton;
       c.text = args[0];
+    } else if (name == "tap-button-if") {
+      if (args.size() != 1) return fail(lineNo, "usage: tap-button-if CALLBACK_NAME");
+      c.kind = ScriptCommand::Kind::TapButtonIf;
+      c.text = args[0];
     } else if (name == "drag") {
       if (!needNumbers(4, 5, "drag X1 Y1 X2 Y2 [FRAMES]")) return false;
       c.frames = 10;
@@ -213,6 +243,13 @@ bool Script::parse(const std::string& text, const std::string& sourceName) {
     } else if (name == "back") {
       if (!args.empty()) return fail(lineNo, "usage: back");
       c.kind = ScriptCommand::Kind::Back;
+    } else if (name == "key") {
+      int code = args.size() == 1 ? scriptKeyCode(args[0]) : -1;
+      if (code < 0)
+        return fail(lineNo, "usage: key NAME (enter, esc, tab, up, down, left, right, pageup, "
+                            "pagedown, f1..f12, a..z, 0..9, ?)");
+      c.kind = ScriptCommand::Kind::Key;
+      c.frames = code;
     } else if (name == "wheel") {
       if (!needNumbers(3, 3, "wheel X Y STEPS")) return false;
       if (std::fabs(c.args[2]) > 1000) return fail(lineNo, "wheel steps must lie within +-1000");
@@ -239,6 +276,12 @@ bool Script::parse(const std::string& text, const std::string& sourceName) {
       if (args.size() != 2 || !parseTagPath(args[0], &tags) || !parseWholeNumber(args[1], &c.least))
         return fail(lineNo, "usage: expect-above TAG/TAG/... NUMBER");
       c.kind = ScriptCommand::Kind::ExpectAbove;
+      c.path = args[0];
+    } else if (name == "echo-label") {
+      std::vector<int> tags;
+      if (args.size() != 1 || !parseTagPath(args[0], &tags))
+        return fail(lineNo, "usage: echo-label TAG/TAG/...");
+      c.kind = ScriptCommand::Kind::EchoLabel;
       c.path = args[0];
     } else if (name == "screenshot") {
       if (rest.empty()) return fail(lineNo, "usage: screenshot FILE.png");
@@ -295,6 +338,14 @@ bool Script::runOne(const ScriptCommand& c) {
       tapNode(b);
       return true;
     }
+    case K::TapButtonIf: {
+      // For what may or may not be up (a notice that comes at its own time): taps the button
+      // when it shows, and takes the same two frames either way.
+      ControlButton* b = findButton(c.text);
+      if (b && b->isVisibleInTree()) tapNode(b);
+      else stepFrames(2);
+      return true;
+    }
     case K::Drag:
       drag(Vec2(c.args[0], c.args[1]), Vec2(c.args[2], c.args[3]), c.frames);
       return true;
@@ -306,6 +357,9 @@ bool Script::runOne(const ScriptCommand& c) {
       return true;
     case K::Back:
       pressBack();
+      return true;
+    case K::Key:
+      pressKey(KeyCode(c.frames));
       return true;
     case K::Wheel:
       wheel(Vec2(c.args[0], c.args[1]), c.args[2]);
@@ -334,6 +388,15 @@ bool Script::runOne(const ScriptCommand& c) {
       if (value <= c.least)
         return fail(c.line, "label " + c.path + " shows " + shown(text) + ", expected more than " +
                                 std::to_string(c.least));
+      return true;
+    }
+    case K::EchoLabel: {
+      Node* n = findByTagPath(c.path);
+      if (!n) return fail(c.line, "no node at " + c.path);
+      std::string text;
+      if (!readText(n, &text)) return fail(c.line, "node " + c.path + " shows no text");
+      std::printf("label %s: %s\n", c.path.c_str(), text.c_str());
+      std::fflush(stdout);
       return true;
     }
     case K::Screenshot:

@@ -10,13 +10,13 @@ namespace engine::testing {
 
 struct ScriptCommand {
   enum class Kind {
-    Frames, Tap, TapNode, TapButton, Drag, Pinch, Type, Back, Wheel, Clock, ExpectLabel,
-    ExpectAbove, Screenshot,
+    Frames, Tap, TapNode, TapButton, TapButtonIf, Drag, Pinch, Type, Back, Key, Wheel, Clock, ExpectLabel,
+    ExpectAbove, Screenshot, EchoLabel,
   };
   Kind kind = Kind::Frames;
   int line = 0;          // 1-based line in the source
   float args[5] = {};    // coordinates, scale, wheel steps
-  int frames = 0;        // frames, drag frames
+  int frames = 0;        // frames, drag frames; key: the key code
   int64_t clockMs = 0;   // clock
   int64_t least = 0;     // expect-above: the number the label must exceed
   std::string text;      // node path, button name, typed or expected text, file name

@@ -240,7 +240,38 @@ void ScrollView::cancelTouch() {
   relocate();
 }
 
+namespace {
+// Where the mouse pointer was last seen, in design space; every list hears the moves.
+Vec2 g_pointer;
+bool g_pointerKnown = false;
+}  // namespace
+
+void ScrollView::onKey(KeyCode key, Event* e) {
+  if (!touchEnabled_ || !g_pointerKnown || !isVisibleInTree() || !containsWorldPoint(g_pointer))
+    return;
+  const Size view = getViewSize();
+  const bool across = direction_ == ScrollDirection::Horizontal;
+  const float page = across ? view.width * 0.9f : view.height * 0.9f;
+  float along = 0;  // towards what lies above (or to the left)
+  switch (key) {
+    case KeyCode::Up: case KeyCode::Left: along = wheelStep_; break;
+    case KeyCode::Down: case KeyCode::Right: along = -wheelStep_; break;
+    case KeyCode::PageUp: along = page; break;
+    case KeyCode::PageDown: along = -page; break;
+    default: return;
+  }
+  // Content above the view sits at more negative offsets; showing it moves the container down.
+  Vec2 step = across ? Vec2(along, 0) : Vec2(0, -along);
+  step = restrictToAxes(step);
+  e->stopPropagation();
+  if (step.isZero()) return;
+  stopScrolling();
+  applyOffset(clampOffset(getContentOffset() + step));
+}
+
 void ScrollView::onWheel(EventMouse* e) {
+  g_pointer = e->getLocation();
+  g_pointerKnown = true;
   if (!touchEnabled_ || !isVisibleInTree() || !containsWorldPoint(e->getLocation())) return;
   // Wheel away from the user shows what lies above (or to the left of) the view.
   Vec2 step(-e->getScrollX() * wheelStep_, -e->getScrollY() * wheelStep_);
@@ -270,15 +301,24 @@ void ScrollView::onEnter() {
   events.addEventListenerWithSceneGraphPriority(touchListener_, this);
   mouseListener_ = EventListenerMouse::create();
   mouseListener_->onMouseScroll = [this](EventMouse* e) { onWheel(e); };
+  mouseListener_->onMouseMove = [](EventMouse* e) {
+    g_pointer = e->getLocation();
+    g_pointerKnown = true;
+  };
   events.addEventListenerWithSceneGraphPriority(mouseListener_, this);
+  keyListener_ = EventListenerKeyboard::create();
+  keyListener_->onKeyPressed = [this](KeyCode k, Event* e) { onKey(k, e); };
+  events.addEventListenerWithSceneGraphPriority(keyListener_, this);
 }
 
 void ScrollView::onExit() {
   EventDispatcher& events = Director::instance().getEventDispatcher();
   if (touchListener_) events.removeEventListener(touchListener_.get());
   if (mouseListener_) events.removeEventListener(mouseListener_.get());
+  if (keyListener_) events.removeEventListener(keyListener_.get());
   touchListener_ = nullptr;
   mouseListener_ = nullptr;
+  keyListener_ = nullptr;
   if (tracking_) {
     tracking_ = false;
     touchMoved_ = false;

@@ -109,6 +109,8 @@ class ScrollView : public Node {
   void relocate();  // springs back into range when outside it
   bool outOfRange() const;
   void onWheel(EventMouse* event);
+  // Arrow keys and Page Up/Down scroll the list under the mouse pointer.
+  void onKey(KeyCode key, Event* event);
 
   RefPtr<Node> container_;
   ScrollDirection direction_ = ScrollDirection::Vertical;
@@ -130,6 +132,7 @@ class ScrollView : public Node {
 
   RefPtr<EventListenerTouchOneByOne> touchListener_;
   RefPtr<EventListenerMouse> mouseListener_;
+  RefPtr<EventListenerKeyboard> keyListener_;
   std::function<void(ScrollView*)> onScroll_;
 };
 

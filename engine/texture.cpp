@@ -58,12 +58,17 @@ RefPtr<Texture2D> Texture2D::createFromFile(const std::string& name) {
   return t;
 }
 
-RefPtr<Texture2D> Texture2D::createFromSurface(SDL_Surface* surface) {
+bool Texture2D::isDrawableOn(SDL_Renderer* renderer) const {
+  if (device_ && owner_ == renderer && generation_ == Renderer::generation()) return true;
+  return surface_ != nullptr || !path_.empty();
+}
+
+RefPtr<Texture2D> Texture2D::createFromSurface(SDL_Surface* surface, bool keepPixels) {
   surface = toArgb(surface);
   if (!surface) return nullptr;
   RefPtr<Texture2D> t(new Texture2D());
   t->surface_ = surface;
-  t->keepSurface_ = true;
+  t->keepSurface_ = keepPixels;
   t->width_ = surface->w;
   t->height_ = surface->h;
   liveTextures().insert(t.get());

@@ -22,8 +22,10 @@ class Texture2D : public Ref {
 
   // Decodes an asset (found through FileUtils) or an absolute path; null when missing or damaged.
   static RefPtr<Texture2D> createFromFile(const std::string& name);
-  // Takes ownership of `surface`. The pixels are kept so the texture survives a new renderer.
-  static RefPtr<Texture2D> createFromSurface(SDL_Surface* surface);
+  // Takes ownership of `surface`. By default the pixels are kept so the texture survives a new
+  // renderer; without keepPixels they are freed once uploaded (the owner can make them again,
+  // as a label can, and checks isDrawableOn first).
+  static RefPtr<Texture2D> createFromSurface(SDL_Surface* surface, bool keepPixels = true);
 
   int pixelsWide() const { return width_; }
   int pixelsHigh() const { return height_; }
@@ -46,6 +48,8 @@ class Texture2D : public Ref {
   // The device texture for `renderer`, uploading on first use; null when it cannot be made.
   SDL_Texture* sdlTexture(SDL_Renderer* renderer);
   void releaseDevice();  // drops the uploaded copy (the renderer is about to go)
+  // Whether sdlTexture can give a texture for `renderer`: uploaded there, or pixels at hand.
+  bool isDrawableOn(SDL_Renderer* renderer) const;
 
  private:
   Texture2D();

@@ -47,6 +47,10 @@ class GameWorldScene : public GameScene {
   void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   void onMouseScroll(engine::EventMouse* event) override;
+  // The right (or middle) button drags the map like a finger, without tapping anything.
+  void onMouseDown(engine::EventMouse* event) override;
+  void onMouseMove(engine::EventMouse* event) override;
+  void onMouseUp(engine::EventMouse* event) override;
   void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
 
   // Ship markers. kind 0: the player's ship (id = uid), 1: a rival (id = catalogue id).
@@ -122,6 +126,7 @@ class GameWorldScene : public GameScene {
   std::string visitedShown_;
   bool touchShip(engine::Vec2 at);
   bool touchPickup(engine::Vec2 at);
+  bool touchTitle(engine::Vec2 at);
   bool touchPort(engine::Vec2 at);
   void showLockedPortPopup();
 
@@ -132,5 +137,7 @@ class GameWorldScene : public GameScene {
   WheelRepeatRule wheelRule_;
   float namesZoom_ = -1;  // the zoom the names were last placed for
   bool nameFits_[kPortSlots] = {};
+  bool mouseDragging_ = false;
+  engine::Vec2 mouseDragAt_;
   std::vector<engine::RefPtr<engine::Node>> pickups_;
 };

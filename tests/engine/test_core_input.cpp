@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "core_test_util.h"
+#include "engine/control_button.h"
 #include "engine/event.h"
+#include "engine/key_focus.h"
 #include "engine/node.h"
 
 using namespace engine;
@@ -282,3 +286,73 @@ TEST_F(Input, AltEnterIsNotEnter) {
   pushAndStep({altEnter, f11, enter});
   EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::Enter}));
 }
+
+namespace {
+
+// Tab walks the shown, enabled buttons in reading order (Shift+Tab back, wrapping round),
+// Enter presses the focused one instead of going to the screen, Esc drops the focus.
+TEST_F(Input, TabReachesTheButtonsAndEnterPressesTheFocusedOne) {
+  std::vector<std::string> pressed;
+  auto button = [&](const char* name, float x, float y) {
+    RefPtr<ControlButton> b = ControlButton::create(name, "", 12);
+    b->setPreferredSize(Size(40, 20));
+    b->setPosition(x, y);
+    b->setCallback([&pressed, name](Node*, int) { pressed.push_back(name); });
+    scene->addChild(b);
+    return b;
+  };
+  RefPtr<ControlButton> bottom = button("bottom", 60, 30);
+  RefPtr<ControlButton> right = button("top right", 180, 130);
+  RefPtr<ControlButton> left = button("top left", 60, 128);
+  RefPtr<ControlButton> off = button("disabled", 120, 80);
+  off->setEnabled(false);
+  std::vector<KeyCode> reached;
+  auto k = EventListenerKeyboard::create();
+  k->onKeyReleased = [&](KeyCode c, Event*) { reached.push_back(c); };
+  ev().addEventListenerWithSceneGraphPriority(k, scene.get());
+
+  KeyFocus& focus = KeyFocus::instance();
+  focus.setRootProvider(nullptr);
+  focus.install();
+  auto key = [&](SDL_Keycode sym) {
+    SDL_Event down{}, up{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = sym;
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = sym;
+    pushAndStep({down, up});
+  };
+  key(SDLK_TAB);
+  EXPECT_EQ(focus.focused(), left.get());
+  EXPECT_TRUE(left->isHighlighted());
+  key(SDLK_TAB);
+  EXPECT_EQ(focus.focused(), right.get());
+  key(SDLK_TAB);
+  EXPECT_EQ(focus.focused(), bottom.get()) << "the disabled one is skipped";
+  key(SDLK_TAB);
+  EXPECT_EQ(focus.focused(), left.get()) << "round again";
+  EXPECT_FALSE(bottom->isHighlighted());
+  SDL_Event shiftDown{};
+  shiftDown.type = SDL_KEYDOWN;
+  shiftDown.key.keysym.sym = SDLK_LSHIFT;
+  pushAndStep({shiftDown});
+  key(SDLK_TAB);
+  EXPECT_EQ(focus.focused(), bottom.get()) << "Shift+Tab goes back";
+  SDL_Event shiftUp = shiftDown;
+  shiftUp.type = SDL_KEYUP;
+  pushAndStep({shiftUp});
+  key(SDLK_RETURN);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"bottom"}));
+  EXPECT_EQ(focus.focused(), nullptr);
+  EXPECT_TRUE(std::find(reached.begin(), reached.end(), KeyCode::Tab) == reached.end());
+  EXPECT_TRUE(std::find(reached.begin(), reached.end(), KeyCode::Enter) == reached.end())
+      << "the screen did not also hear that Enter";
+  key(SDLK_RETURN);
+  EXPECT_EQ(reached.back(), KeyCode::Enter) << "without a focus Enter goes to the screen";
+  key(SDLK_TAB);
+  key(SDLK_ESCAPE);
+  EXPECT_EQ(focus.focused(), nullptr);
+  EXPECT_EQ(pressed.size(), 1u);
+}
+
+}  // namespace

@@ -179,6 +179,33 @@ TEST_F(ScrollViewTest, WheelScrollsTheViewUnderThePointer) {
   EXPECT_FLOAT_EQ(v->getContentOffset().y, 0);
 }
 
+// The keys scroll the list under the pointer: arrows by a wheel step, pages by most of the view;
+// a list the pointer is not over hears nothing.
+TEST_F(ScrollViewTest, KeysScrollTheListUnderThePointer) {
+  RefPtr<ScrollView> v = addList();
+  const float step = v->getWheelStep();
+  const float page = v->getViewSize().height * 0.9f;
+  harness::wheel(Vec2(250, 300), 0);  // the pointer comes over the list
+  struct Case {
+    engine::KeyCode key;
+    float offset;
+  } cases[] = {
+      {engine::KeyCode::Down, -800 + step},
+      {engine::KeyCode::Down, -800 + 2 * step},
+      {engine::KeyCode::Up, -800 + step},
+      {engine::KeyCode::PageDown, -800 + step + page},
+      {engine::KeyCode::PageUp, -800 + step},
+      {engine::KeyCode::PageUp, -800},  // clamped at the top
+  };
+  for (const Case& c : cases) {
+    harness::pressKey(c.key);
+    EXPECT_FLOAT_EQ(v->getContentOffset().y, c.offset) << int(c.key);
+  }
+  harness::wheel(Vec2(600, 300), 0);  // the pointer leaves the list
+  harness::pressKey(engine::KeyCode::Down);
+  EXPECT_FLOAT_EQ(v->getContentOffset().y, -800);
+}
+
 TEST_F(ScrollViewTest, TapOnARowOfAScrolledList) {
   RefPtr<ScrollView> v = addList();
   addRows(v, 20);
