@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libcurl4-openssl-dev zlib1g-dev rapidjson-dev libsqlite3-dev libcpp-httplib-dev libboost-dev
+  libcurl4-openssl-dev zlib1g-dev rapidjson-dev libsqlite3-dev libcpp-httplib-dev libboost-dev libpq-dev
+  postgresql haproxy
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
   xdg-utils libnotify-bin desktop-file-utils appstream

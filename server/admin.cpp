@@ -7,7 +7,9 @@
 #include <map>
 #include <set>
 
-#include "server/store_sqlite.h"
+#include "server/backup.h"
+#include "server/settings.h"
+#include "server/store_open.h"
 
 namespace hvserver {
 namespace {
@@ -23,6 +25,7 @@ const std::map<std::string, Spec>& Commands() {
       {"add-gift", {{"item", "count"}, {"sender", "message", "to", "from", "until"}}},
       {"add-coupon", {{"code", "item", "count"}, {"message", "link", "image", "uses", "from", "until"}}},
       {"list-players", {{}, {"limit", "offset"}}},
+      {"backup", {{"to"}, {}}},
   };
   return commands;
 }
@@ -111,6 +114,8 @@ void AdminUsage(FILE* out) {
                "  add-coupon  --code C --item ID --count N [--message M] [--link URL] [--image URL]\n"
                "              [--uses N (0: any number of players, default 0)] [--from SEC] [--until SEC]\n"
                "  list-players [--limit N (default 50)] [--offset N]\n"
+               "  backup      --to FILE   (SQLite: a consistent copy taken while the server runs;\n"
+               "              for PostgreSQL use pg_dump)\n"
                "Times are seconds since 1970; 0 or none means no limit. The server may run meanwhile.\n");
 }
 
@@ -161,7 +166,14 @@ int RunAdmin(const std::vector<std::string>& args, FILE* out, FILE* err, int64_t
     }
   }
   const std::string db = (std::filesystem::path(dataDir) / "harbovale.db").string();
-  if (!std::filesystem::exists(db)) {
+  const std::string conf = (std::filesystem::path(dataDir) / "server.conf").string();
+  Settings settings;
+  std::string confError;
+  if (std::filesystem::exists(conf) && !LoadSettings(conf, settings, confError)) {
+    std::fprintf(err, "harbovale-server admin: %s\n", confError.c_str());
+    return 2;
+  }
+  if (settings.database.empty() && !std::filesystem::exists(db)) {
     std::fprintf(err, "harbovale-server admin: no database in %s (start the server once first)\n", dataDir.c_str());
     return 2;
   }
@@ -176,7 +188,7 @@ int RunAdmin(const std::vector<std::string>& args, FILE* out, FILE* err, int64_t
   if (o.ok() && until != 0 && until <= from) o.bad("until", "must come after --from");
 
   std::string error;
-  auto open = [&]() { return SqliteStore::Open(db, 1, error); };
+  auto open = [&]() { return OpenStore(settings, dataDir, 1, error); };
 
   if (command == "add-notice") {
     Notice n;
@@ -236,6 +248,16 @@ int RunAdmin(const std::vector<std::string>& args, FILE* out, FILE* err, int64_t
     int64_t no = 0;
     const StoreStatus st = store->AddCoupon(c, code, uses, from, until, no);
     return Report(st, out, err, "coupon", no);
+  }
+  if (command == "backup") {
+    if (!settings.database.empty()) {
+      std::fprintf(err, "harbovale-server admin: the data is in PostgreSQL; back it up with pg_dump\n");
+      return 2;
+    }
+    if (!BackupSqlite(db, values["to"], error))
+      return std::fprintf(err, "harbovale-server admin: backup failed: %s\n", error.c_str()), 1;
+    std::fprintf(out, "backup written to %s\n", values["to"].c_str());
+    return 0;
   }
   // list-players
   const int64_t limit = o.number("limit", 1, 10000, 50);

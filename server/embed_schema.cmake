@@ -1,8 +1,8 @@
-# Turns schema/NNN_name.sql into a C++ table of {version, name, text}, in version order,
+# Turns a schema folder's NNN_name.sql files into a C++ table of {version, name, text}, in version order,
 # so the program carries its own migrations.
 file(GLOB files ${SCHEMA_DIR}/*.sql)
 list(SORT files)
-set(out "// Generated from server/schema; edit the .sql files instead.\n")
+set(out "// Generated from the schema folder; edit the .sql files instead.\n")
 foreach(f ${files})
   get_filename_component(name ${f} NAME_WE)
   string(REGEX MATCH "^([0-9]+)_" _ ${name})

@@ -16,9 +16,10 @@
 #include "server/avatar.h"
 #include "server/commands.h"
 #include "server/http_server.h"
+#include "server/ops.h"
 #include "server/rate_limit.h"
 #include "server/sha256.h"
-#include "server/store_sqlite.h"
+#include "server/store_open.h"
 
 namespace hvserver {
 
@@ -91,6 +92,7 @@ struct GameServer::Impl {
   Settings settings;
   std::unique_ptr<Store> store;
   std::unique_ptr<RateLimiter> requests, signups;
+  std::unique_ptr<Ops> ops;
   std::map<std::string, Command> commands;
   HttpServer http;
   bool running = false;
@@ -172,12 +174,17 @@ void GameServer::Impl::command(const HttpRequest& req, HttpResponse& res, const 
     reply(200, ErrorBody(kBadApp, cmd, "unknown application"));
     return;
   }
-  if (c.auth == Auth::Signup && !signups->allow(req.remote_addr, steadyNow())) {
+  if (c.auth == Auth::Signup && !signups->allow(ClientAddress(req, settings), steadyNow())) {
     reply(429, ErrorBody(kRateLimited, cmd, "too many new accounts from this address"));
     return;
   }
   std::string why;
+  TakeStorageFailure();
   if (int rc = authenticate(c, r, why); rc != kOk) {
+    if (TakeStorageFailure()) {
+      reply(200, ErrorBody(kServerError, cmd, "storage failure"));
+      return;
+    }
     reply(200, ErrorBody(rc, cmd, why));
     return;
   }
@@ -185,6 +192,11 @@ void GameServer::Impl::command(const HttpRequest& req, HttpResponse& res, const 
   CommandEnv env{*store, settings, now()};
   CommandReply out;
   c.run(env, r, out);
+  if (TakeStorageFailure() && out.result >= 0) {
+    // A read that failed looks like an empty one: never hand that out as the answer.
+    out.doc.SetObject();
+    out.storeFailed();
+  }
   // "result" and "cmd" lead, whatever the handler added.
   rapidjson::Document d;
   d.SetObject();
@@ -202,7 +214,7 @@ void GameServer::Impl::routes() {
       res.set_content(ErrorBody(result, "", message), kJson);
       return true;  // the body stays unread and the connection closes
     };
-    if (!requests->allow(req.remote_addr, steadyNow()))
+    if (!requests->allow(ClientAddress(req, settings), steadyNow()))
       return refuse(429, kRateLimited, "too many requests");
     if (req.has_header("Content-Encoding") && req.get_header_value("Content-Encoding") != "identity")
       return refuse(415, kBadRequest, "compressed bodies are not accepted");
@@ -216,6 +228,10 @@ void GameServer::Impl::routes() {
     return false;
   });
 
+  ops->addRoutes(http);
+  http.set_logger([this](const HttpRequest& req, const HttpResponse& res, double seconds) {
+    ops->finish(req, res, seconds);
+  });
   http.Get("/ip_release.json", [this](const HttpRequest&, HttpResponse& res) {
     res.set_content("\"" + baseUrl + "\"", kJson);
   });
@@ -286,9 +302,11 @@ bool GameServer::start(const ServerOptions& options, std::string& error) {
   }
   std::filesystem::path dir(options.dataDir);
   if (!LoadSettings((dir / "server.conf").string(), m.settings, error)) return false;
-  m.store = SqliteStore::Open((dir / "harbovale.db").string(), std::min(m.settings.threads, 16), error);
+  m.store = OpenStore(m.settings, options.dataDir, std::min(m.settings.threads, m.settings.dbConnections), error);
   if (!m.store) return false;
   m.store->PruneLogs(m.now() - m.settings.logKeepDays * 86400);
+  m.ops = std::make_unique<Ops>(*m.store);
+  if (!m.ops->openLog(m.settings.requestLog, options.dataDir, error)) return false;
 
   m.policyPage = ReadWholeFile(dir / "policy.html");
   if (m.policyPage.empty()) m.policyPage = kDefaultPolicy;

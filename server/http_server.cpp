@@ -118,6 +118,7 @@ struct HttpServer::Impl {
   std::vector<Route> routes;
   HttpGuard guard;
   HttpHandler onError, onException;
+  HttpLogger logger;
   HttpLimits limits;
   std::unique_ptr<asio::io_context> io;
   std::unique_ptr<tcp::acceptor> acceptor;
@@ -212,6 +213,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void readHeader() {
+    started_ = std::chrono::steady_clock::now();
     stream_.expires_after(std::chrono::seconds(limits_.requestTimeoutSec));
     http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
       self->onHeader(ec);
@@ -301,6 +303,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void send(HttpResponse& out, bool keepAlive) {
+    if (server_.logger)
+      server_.logger(request_, out, std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count());
     reply_ = {};
     reply_.version(version_);
     reply_.result(static_cast<unsigned>(out.status));
@@ -358,6 +362,7 @@ class Session : public std::enable_shared_from_this<Session> {
   http::response<http::string_body> reply_;
   unsigned version_ = 11;
   int served_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   size_t drained_ = 0;
 };
 
@@ -425,6 +430,7 @@ void HttpServer::Post(const std::string& pattern, HttpHandler handler) {
 void HttpServer::set_pre_read_guard(HttpGuard guard) { impl_->guard = std::move(guard); }
 void HttpServer::set_error_handler(HttpHandler handler) { impl_->onError = std::move(handler); }
 void HttpServer::set_exception_handler(HttpHandler handler) { impl_->onException = std::move(handler); }
+void HttpServer::set_logger(HttpLogger logger) { impl_->logger = std::move(logger); }
 
 bool HttpServer::listen(const std::string& host, int port, const HttpLimits& limits, std::string& error) {
   Impl& m = *impl_;

@@ -42,6 +42,9 @@ struct HttpResponse {
 };
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
+// Sees every answer as it goes out, refusals included, with the seconds since the request's
+// first byte.
+using HttpLogger = std::function<void(const HttpRequest&, const HttpResponse&, double seconds)>;
 // Runs once a request's headers are in and before its body is read; true when it answered
 // (the request is then refused: the body stays unread and the connection closes).
 using HttpGuard = std::function<bool(const HttpRequest&, HttpResponse&)>;
@@ -78,6 +81,7 @@ class HttpServer {
   void set_error_handler(HttpHandler handler);
   // A handler that throws answers what this writes (status preset to 500).
   void set_exception_handler(HttpHandler handler);
+  void set_logger(HttpLogger logger);
 
   // Binds (port 0: any free port) and starts the worker threads. False with the reason.
   bool listen(const std::string& host, int port, const HttpLimits& limits, std::string& error);

@@ -112,6 +112,39 @@ const std::vector<Key>& Keys() {
                               v.back() == '/' && v.find('"') == std::string::npos);
        },
        [](const Settings& s) { return s.publicUrl; }},
+      {"database", "empty: SQLite (harbovale.db in the data folder); else a PostgreSQL address, postgresql://user@host:port/db",
+       [](Settings& s, const std::string& v) {
+         s.database = v;
+         return v.empty() || v.rfind("postgresql://", 0) == 0 || v.rfind("postgres://", 0) == 0;
+       },
+       [](const Settings& s) { return s.database; }},
+      {"db_connections", "database connections of this process (at most threads)",
+       [](Settings& s, const std::string& v) { return ParseInt(v, s.dbConnections, 1, 256); },
+       [](const Settings& s) { return std::to_string(s.dbConnections); }},
+      {"request_log", "one JSON line per request: a file (relative to the data folder), - for standard error, empty for none",
+       [](Settings& s, const std::string& v) { s.requestLog = v; return true; },
+       [](const Settings& s) { return s.requestLog; }},
+      {"trusted_proxies", "balancer addresses (comma separated) whose X-Forwarded-For names the client; empty: none",
+       [](Settings& s, const std::string& v) {
+         s.trustedProxies.clear();
+         size_t at = 0;
+         while (at <= v.size() && !v.empty()) {
+           size_t comma = v.find(',', at);
+           std::string item = v.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+           while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+           while (!item.empty() && item.back() == ' ') item.pop_back();
+           if (item.empty()) return false;
+           s.trustedProxies.push_back(item);
+           if (comma == std::string::npos) break;
+           at = comma + 1;
+         }
+         return true;
+       },
+       [](const Settings& s) {
+         std::string out;
+         for (const std::string& p : s.trustedProxies) out += (out.empty() ? "" : ",") + p;
+         return out;
+       }},
       {"max_body_bytes", "largest request body accepted",
        [](Settings& s, const std::string& v) { return ParseInt<size_t>(v, s.maxBodyBytes, 1024, 64u << 20); },
        [](const Settings& s) { return std::to_string(s.maxBodyBytes); }},

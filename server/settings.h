@@ -14,6 +14,17 @@ struct Settings {
   // Base address handed out by /ip_release.json; empty: http://<listen address>/.
   std::string publicUrl;
 
+  // Where the data lives: empty for SQLite in the data folder, or a PostgreSQL address
+  // (postgresql://user@host:port/db) that several server processes share.
+  std::string database;
+  int dbConnections = 16;  // database connections of this process (never more than threads)
+  // One JSON line per request: a file (relative to the data folder), "-" for standard error,
+  // empty for none.
+  std::string requestLog = "requests.log";
+  // Peers (balancers) whose X-Forwarded-For names the client for the rate limits; empty:
+  // the TCP peer is the client.
+  std::vector<std::string> trustedProxies;
+
   size_t maxBodyBytes = 1 << 20;       // larger request bodies are refused unread
   size_t maxSaveBytes = 4 << 20;       // limit on a cloud save's uncompressed size ("maxSize")
   size_t maxCardBytes = 16 << 10;      // limit on a player card's text

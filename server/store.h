@@ -108,10 +108,22 @@ struct PlayerInfo {  // what the operators' player list shows
   int64_t level = 0, gold = 0, stars = 0, createdAt = 0, lastLoginAt = 0;
 };
 
+struct PoolUse {  // the database connections of this process
+  int size = 0, inUse = 0;
+  int64_t waits = 0;  // requests that found every connection taken
+};
+
 struct CurrencyLog {
   std::string type, label;
   int64_t value = 0, total = 0, level = 0;
 };
+
+// Reads answer with empty lists and rows when the storage fails; so that such an answer is
+// never taken for "nothing there", every failure is also noted for the request thread that
+// met it. The server clears the note before a command and turns a success into a storage
+// failure when one was noted.
+void NoteStorageFailure();
+bool TakeStorageFailure();  // whether one was noted since the last call; clears the note
 
 class Store {
  public:
@@ -237,6 +249,10 @@ class Store {
   virtual StoreStatus UseTransferCode(const std::string& uniqid, const std::string& codeHash,
                                       const std::string& newSecretHash, int64_t now,
                                       Account& account) = 0;
+
+  // Operations: whether the database answers now, and how busy the connections are.
+  virtual bool Ping() = 0;
+  virtual PoolUse Pool() = 0;
 };
 
 }  // namespace hvserver

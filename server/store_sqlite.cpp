@@ -15,6 +15,7 @@ SqliteStore::Connection::~Connection() {
 
 SqliteStore::Lease::Lease(SqliteStore& store) : store_(store) {
   std::unique_lock lock(store_.mutex_);
+  if (store_.idle_.empty()) ++store_.waits_;
   store_.available_.wait(lock, [&] { return !store_.idle_.empty(); });
   c_ = store_.idle_.back();
   store_.idle_.pop_back();
@@ -29,6 +30,7 @@ SqliteStore::Lease::~Lease() {
 }
 
 void ReportSqliteError(sqlite3* db, const char* what) {
+  NoteStorageFailure();
   std::fprintf(stderr, "harbovale-server: storage error in \"%.80s\": %s\n", what, sqlite3_errmsg(db));
 }
 
@@ -191,6 +193,17 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, int conn
 }
 
 SqliteStore::~SqliteStore() = default;
+
+bool SqliteStore::Ping() {
+  Lease c(*this);
+  Stmt s(*c, "SELECT 1");
+  return s.row();
+}
+
+PoolUse SqliteStore::Pool() {
+  std::lock_guard lock(mutex_);
+  return {int(all_.size()), int(all_.size() - idle_.size()), waits_};
+}
 
 // ---- accounts -------------------------------------------------------------------------
 

@@ -101,6 +101,9 @@ class SqliteStore final : public Store {
   StoreStatus UseTransferCode(const std::string& uniqid, const std::string& codeHash,
                               const std::string& newSecretHash, int64_t now, Account& account) override;
 
+  bool Ping() override;
+  PoolUse Pool() override;
+
   struct Connection;
   class Lease;  // one pooled connection, handed back when it goes out of scope
 
@@ -121,6 +124,7 @@ class SqliteStore final : public Store {
   RankCache ranks_;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> idle_;
+  int64_t waits_ = 0;  // guarded by mutex_
 };
 
 }  // namespace hvserver

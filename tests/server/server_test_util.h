@@ -6,11 +6,14 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -102,8 +105,79 @@ inline std::string MakePayload(const std::string& save, int64_t maxSizeDelta = 0
                  {"data", engine::Base64::encode(z.data(), z.size())}});
 }
 
+// Posts a command with the common fields after its own, as the game sends it.
+inline Reply SendCommand(httplib::Client& http, const std::string& appPassword, const std::string& cmd,
+                         Members members, const Player& p, const std::string& uniqid) {
+  members.push_back({"cmd", cmd});
+  members.push_back({"uniqid", uniqid});
+  members.push_back({"appid", std::string("102")});
+  members.push_back({"apppw", appPassword});
+  members.push_back({"appver", std::string("0.1.0")});
+  members.push_back({"appvc", int64_t(1)});
+  members.push_back({"country", std::string("KR")});
+  members.push_back({"language", std::string("ko")});
+  members.push_back({"market", int64_t(1)});
+  if (!p.secret.empty()) members.push_back({"secret", p.secret});
+  Reply r;
+  auto res = http.Post(("/v1.2/" + cmd).c_str(), JsonOf(members), "application/json; charset=UTF-8");
+  if (!res) return r;
+  r.status = res->status;
+  r.body = res->body;
+  r.doc.Parse(r.body.c_str());
+  return r;
+}
+
+// With HV_TEST_PG naming the address file of a running PostgreSQL cluster (the ctest
+// fixture starts one), every harness gets a fresh database of its own there and the server
+// under test uses it instead of SQLite; so every server test runs against both stores.
+class TestDatabase {
+ public:
+  TestDatabase() {
+    const char* file = std::getenv("HV_TEST_PG");
+    if (!file || !*file) return;
+    std::string url = ReadFile(file);
+    while (!url.empty() && (url.back() == '\n' || url.back() == ' ')) url.pop_back();
+    const size_t slash = url.rfind('/');
+    if (url.empty() || slash == std::string::npos) {
+      ADD_FAILURE() << "no PostgreSQL address in " << file;
+      return;
+    }
+    std::random_device rd;
+    name_ = "t" + std::to_string(rd()) + std::to_string(::getpid());
+    admin_ = url.substr(0, slash + 1) + "postgres";
+    url_ = url.substr(0, slash + 1) + name_;
+    if (!exec(admin_, "CREATE DATABASE " + name_)) url_.clear();
+  }
+  ~TestDatabase() {
+    if (!url_.empty()) exec(admin_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+  }
+  bool active() const { return !url_.empty(); }
+  const std::string& url() const { return url_; }
+
+  // Runs statements; the first cell of the last result.
+  static bool exec(const std::string& url, const std::string& sql, std::string* cell = nullptr) {
+    PGconn* c = PQconnectdb(url.c_str());
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    if (ok) {
+      PGresult* r = PQexec(c, sql.c_str());
+      ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+      if (!ok) ADD_FAILURE() << sql << ": " << PQresultErrorMessage(r);
+      if (ok && cell && PQntuples(r) > 0) *cell = PQgetvalue(r, 0, 0);
+      PQclear(r);
+    } else {
+      ADD_FAILURE() << PQerrorMessage(c);
+    }
+    PQfinish(c);
+    return ok;
+  }
+
+ private:
+  std::string name_, admin_, url_;
+};
+
 struct ServerHarness {
   TempDir dir;
+  TestDatabase database;  // outlives the server
   std::atomic<int64_t> now{1700000000};
   hvserver::GameServer server;
   std::unique_ptr<httplib::Client> http;
@@ -111,7 +185,13 @@ struct ServerHarness {
 
   // conf: lines added to server.conf before the first start.
   bool start(const std::string& conf = "rate_per_second = 0\nsignups_per_hour = 0\n") {
-    if (!conf.empty()) WriteFile(dir.file("server.conf"), conf);
+    if (!conf.empty() || database.active()) {
+      std::string text = ReadFile(dir.file("server.conf"));
+      if (!conf.empty() || text.empty()) text = conf;
+      if (database.active() && text.find("\ndatabase =") == std::string::npos)
+        text += "\ndatabase = " + database.url() + "\n";
+      WriteFile(dir.file("server.conf"), text);
+    }
     hvserver::ServerOptions o;
     o.dataDir = dir.path();
     o.clock = [this] { return now.load(); };
@@ -138,17 +218,7 @@ struct ServerHarness {
 
   // A command with the common fields after its own, as the game sends it.
   Reply send(const std::string& cmd, Members members, const Player& p = {}, const std::string& uniqid = "\x01") {
-    members.push_back({"cmd", cmd});
-    members.push_back({"uniqid", uniqid == "\x01" ? p.uniqid : uniqid});
-    members.push_back({"appid", std::string("102")});
-    members.push_back({"apppw", appPassword});
-    members.push_back({"appver", std::string("0.1.0")});
-    members.push_back({"appvc", int64_t(1)});
-    members.push_back({"country", std::string("KR")});
-    members.push_back({"language", std::string("ko")});
-    members.push_back({"market", int64_t(1)});
-    if (!p.secret.empty()) members.push_back({"secret", p.secret});
-    return raw("/v1.2/" + cmd, JsonOf(members));
+    return SendCommand(*http, appPassword, cmd, std::move(members), p, uniqid == "\x01" ? p.uniqid : uniqid);
   }
 
   Player newPlayer() {
@@ -157,8 +227,33 @@ struct ServerHarness {
     return {r.str("uniqid"), r.str("secret")};
   }
 
+  bool postgres() const { return database.active(); }
+
+  // The first cell of a query's answer, from whichever database the server uses.
+  std::string value(const std::string& query) {
+    std::string cell;
+    if (postgres()) {
+      TestDatabase::exec(database.url(), query, &cell);
+      return cell;
+    }
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(dir.file("harbovale.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      auto* t = sqlite3_column_text(st, 0);
+      if (t) cell = reinterpret_cast<const char*>(t);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return cell;
+  }
+
   // Operator content goes straight into the database, as an operator would put it.
   void sql(const std::string& statement) {
+    if (postgres()) {
+      TestDatabase::exec(database.url(), statement);
+      return;
+    }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("harbovale.db").c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include "server/migrations.h"
+#include "server/store_pg.h"
 #include "server/store_sqlite.h"
 #include "server_test_util.h"
 
@@ -94,4 +95,35 @@ TEST(Migrations, OutOfOrderListIsRefused) {
   std::string error;
   std::vector<Migration> list = {{2, "002_b", "CREATE TABLE b(x);"}, {1, "001_a", "CREATE TABLE a(x);"}};
   EXPECT_FALSE(hvserver::SqliteStore::Open(dir.file("a.db"), 1, error, &list));
+}
+
+// Both stores carry one list of migrations: a PostgreSQL database and a SQLite file of the
+// same version hold the same tables.
+TEST(Migrations, PostgresStepsMatchTheSqliteSteps) {
+  const auto& lite = hvserver::BuiltInMigrations();
+  const auto& pg = hvserver::BuiltInPgMigrations();
+  ASSERT_EQ(lite.size(), pg.size());
+  for (size_t i = 0; i < lite.size(); ++i) {
+    EXPECT_EQ(lite[i].version, pg[i].version);
+    EXPECT_STREQ(lite[i].name, pg[i].name);
+  }
+}
+
+TEST(Migrations, PostgresRefusesADatabaseANewerProgramMoved) {
+  hvtest::TestDatabase db;
+  if (!db.active()) GTEST_SKIP() << "runs against the PostgreSQL cluster only";
+  std::string error;
+  ASSERT_TRUE(hvserver::PgStore::Open(db.url(), 1, error)) << error;
+  ASSERT_TRUE(hvtest::TestDatabase::exec(db.url(), "INSERT INTO schema_migrations VALUES (999, '999_later', 0)"));
+  EXPECT_FALSE(hvserver::PgStore::Open(db.url(), 1, error));
+  EXPECT_NE(error.find("newer than this program"), std::string::npos) << error;
+
+  // A failing step leaves the database at the last good version.
+  hvtest::TestDatabase fresh;
+  std::vector<Migration> steps = {{1, "001_a", "CREATE TABLE a (x BIGINT)"}, {2, "002_b", "CREATE TABLE a (x BIGINT)"}};
+  EXPECT_FALSE(hvserver::PgStore::Open(fresh.url(), 1, error, &steps));
+  EXPECT_NE(error.find("002_b"), std::string::npos) << error;
+  std::string version;
+  hvtest::TestDatabase::exec(fresh.url(), "SELECT MAX(version) FROM schema_migrations", &version);
+  EXPECT_EQ(version, "1");
 }

@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 
 #include <random>
+#include <thread>
 
 #include "server/rank_cache.h"
+#include "server/store_pg.h"
 #include "server/store_sqlite.h"
 #include "server_test_util.h"
 
@@ -100,4 +102,67 @@ TEST(RankCache, BoardOperations) {
   EXPECT_EQ(board.slice(0, 1), (std::vector<int64_t>{2}));
   EXPECT_EQ(board.slice(3, 5), std::vector<int64_t>{});
   EXPECT_EQ(board.size(), 2u);
+}
+
+// With PostgreSQL each server process keeps its own copies; two stores on one database stand
+// for two processes. Writes through either, at once from several threads, and every copy in
+// both agrees with the database right after.
+TEST(RankCache, CopiesInEveryProcessFollowEveryProcesssWrites) {
+  hvtest::TestDatabase db;
+  if (!db.active()) GTEST_SKIP() << "runs against the PostgreSQL cluster only";
+  std::string error;
+  std::unique_ptr<hvserver::Store> stores[2] = {hvserver::PgStore::Open(db.url(), 4, error),
+                                                hvserver::PgStore::Open(db.url(), 4, error)};
+  ASSERT_TRUE(stores[0] && stores[1]) << error;
+  constexpr int kAccounts = 40;
+  std::vector<int64_t> ids;
+  for (int i = 0; i < kAccounts; ++i) {
+    const std::string id = "hv" + std::to_string(i);
+    ASSERT_EQ(stores[0]->CreateAccount(id, "h" + id, "guest", {}, 1), hvserver::StoreStatus::Ok);
+    ids.push_back(stores[1]->FindAccount(id)->id);
+  }
+  const BoardKey boards[] = {{"World", 5, ""}, {"World", 5, "kr"}, {"7", 5, ""}};
+  auto sqlOrder = [&](const BoardKey& b) {
+    std::string list;
+    hvtest::TestDatabase::exec(db.url(),
+                               "SELECT string_agg(a.uniqid, ',' ORDER BY s.score DESC, s.updated_at, s.account_id) "
+                               "FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.keyword = '" + b.keyword +
+                                   "' AND s.season = 5" + (b.country.empty() ? "" : " AND s.country = '" + b.country + "'"),
+                               &list);
+    return list;
+  };
+  auto cached = [&](hvserver::Store& s, const BoardKey& b) {
+    std::string list;
+    for (const RankRow& r : s.ListRank(b, 1, 100)) list += (list.empty() ? "" : ",") + r.uniqid;
+    return list;
+  };
+  // Both stores hold every board before the writes begin.
+  for (auto& s : stores)
+    for (const BoardKey& b : boards) s->ListRank(b, 1, 10);
+  for (int round = 0; round < 5; ++round) {
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+      writers.emplace_back([&, t, round] {
+        std::mt19937 rng(unsigned(round * 10 + t));
+        const char* countries[] = {"kr", "us"};
+        for (int i = 0; i < 40; ++i) {
+          hvserver::ScoreEntry e;
+          e.name = "n";
+          e.country = countries[rng() % 2];
+          hvserver::Store& s = *stores[rng() % 2];
+          const BoardKey& b = rng() % 3 == 0 ? boards[2] : boards[0];
+          const int64_t account = ids[rng() % kAccounts];
+          const auto st = rng() % 2 ? s.SetScore(b, account, int64_t(rng() % 8), e, 1000 + round * 100 + i)
+                                    : s.AddScore(b, account, int64_t(rng() % 8), e, 1000 + round * 100 + i);
+          EXPECT_EQ(st, hvserver::StoreStatus::Ok);
+          s.ListRank(boards[rng() % 3], 1, 20);  // readers meanwhile
+        }
+      });
+    }
+    for (auto& w : writers) w.join();
+    for (const BoardKey& b : boards) {
+      const std::string want = sqlOrder(b);
+      for (int i = 0; i < 2; ++i) EXPECT_EQ(cached(*stores[i], b), want) << "store " << i << ", board " << b.keyword << "/" << b.country;
+    }
+  }
 }

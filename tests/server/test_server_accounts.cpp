@@ -32,9 +32,15 @@ TEST(ServerAccounts, SignUpThenLoginWithTheSecret) {
 
   // Only the hash is kept: the secret's text appears nowhere in the database files.
   h.server.stop();
+  auto digest = hvserver::Sha256::hash(p.secret);
+  if (h.postgres()) {
+    std::string everything = h.value("SELECT string_agg(t::text, ' ') FROM accounts t");
+    EXPECT_EQ(everything.find(p.secret), std::string::npos);
+    EXPECT_EQ(h.value("SELECT COUNT(*) FROM accounts WHERE secret_hash = sha256('" + p.secret + "'::bytea)"), "1");
+    return;
+  }
   std::string files = hvtest::ReadFile(h.dir.file("harbovale.db")) + hvtest::ReadFile(h.dir.file("harbovale.db-wal"));
   EXPECT_EQ(files.find(p.secret), std::string::npos);
-  auto digest = hvserver::Sha256::hash(p.secret);
   EXPECT_NE(files.find(std::string(reinterpret_cast<const char*>(digest.data()), digest.size())), std::string::npos);
 }
 

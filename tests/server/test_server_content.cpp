@@ -103,14 +103,7 @@ TEST(ServerContent, LogsAreKeptAndOldOnesPruned) {
   std::string error;
   ASSERT_TRUE(again.start(o, error)) << error;
   again.stop();
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(h.dir.file("harbovale.db").c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM currency_log", -1, &st, nullptr);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(st, 0), 0);
-  sqlite3_finalize(st);
-  sqlite3_close(db);
+  EXPECT_EQ(h.value("SELECT COUNT(*) FROM currency_log"), "0");
 }
 
 TEST(ServerContent, PolicyAndHelpPages) {

@@ -27,13 +27,16 @@ TEST(ServerSettings, FirstStartWritesDefaultsThatReadBack) {
 TEST(ServerSettings, ReadsValuesAndRefusesBadLines) {
   hvtest::TempDir dir;
   std::string path = dir.file("server.conf");
-  hvtest::WriteFile(path, "# comment\n app_password = 4321 \nmail_items = 202, 7\nrate_per_second = 2.5\n\n");
+  hvtest::WriteFile(path, "# comment\n app_password = 4321 \nmail_items = 202, 7\nrate_per_second = 2.5\n\n"
+                          "database = postgresql://game@db:5432/harbovale\ntrusted_proxies = 10.0.0.5, ::1\n");
   Settings s;
   std::string error;
   ASSERT_TRUE(hvserver::LoadSettings(path, s, error)) << error;
   EXPECT_EQ(s.appPassword, "4321");
   EXPECT_EQ(s.mailItems, (std::vector<int>{202, 7}));
   EXPECT_DOUBLE_EQ(s.ratePerSecond, 2.5);
+  EXPECT_EQ(s.database, "postgresql://game@db:5432/harbovale");
+  EXPECT_EQ(s.trustedProxies, (std::vector<std::string>{"10.0.0.5", "::1"}));
 
   struct Bad {
     const char* text;
@@ -45,6 +48,8 @@ TEST(ServerSettings, ReadsValuesAndRefusesBadLines) {
       {"max_body_bytes = -5\n", "bad value"},
       {"public_url = ftp://x/\n", "bad value for public_url"},
       {"just words\n", "key = value"},
+      {"database = mysql://x/y\n", "bad value for database"},
+      {"trusted_proxies = 10.0.0.5,,\n", "bad value for trusted_proxies"},
   };
   for (const Bad& b : bad) {
     hvtest::WriteFile(path, std::string("app_id = 102\n") + b.text);
