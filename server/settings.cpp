@@ -45,9 +45,13 @@ bool ParseAddresses(const std::string& v, std::vector<std::string>& out) {
   std::vector<std::string> addresses;
   std::stringstream ss(v);
   std::string part;
+  if (Trim(v).empty()) {
+    out.clear();
+    return true;
+  }
   while (std::getline(ss, part, ',')) {
     part = Trim(part);
-    if (part.empty()) continue;
+    if (part.empty()) return false;  // a doubled or trailing comma is a typo, not "none"
     if (part.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) return false;
     addresses.push_back(part);
   }
@@ -124,27 +128,6 @@ const std::vector<Key>& Keys() {
       {"request_log", "one JSON line per request: a file (relative to the data folder), - for standard error, empty for none",
        [](Settings& s, const std::string& v) { s.requestLog = v; return true; },
        [](const Settings& s) { return s.requestLog; }},
-      {"trusted_proxies", "balancer addresses (comma separated) whose X-Forwarded-For names the client; empty: none",
-       [](Settings& s, const std::string& v) {
-         s.trustedProxies.clear();
-         size_t at = 0;
-         while (at <= v.size() && !v.empty()) {
-           size_t comma = v.find(',', at);
-           std::string item = v.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-           while (!item.empty() && item.front() == ' ') item.erase(item.begin());
-           while (!item.empty() && item.back() == ' ') item.pop_back();
-           if (item.empty()) return false;
-           s.trustedProxies.push_back(item);
-           if (comma == std::string::npos) break;
-           at = comma + 1;
-         }
-         return true;
-       },
-       [](const Settings& s) {
-         std::string out;
-         for (const std::string& p : s.trustedProxies) out += (out.empty() ? "" : ",") + p;
-         return out;
-       }},
       {"max_body_bytes", "largest request body accepted",
        [](Settings& s, const std::string& v) { return ParseInt<size_t>(v, s.maxBodyBytes, 1024, 64u << 20); },
        [](const Settings& s) { return std::to_string(s.maxBodyBytes); }},

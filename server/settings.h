@@ -21,9 +21,6 @@ struct Settings {
   // One JSON line per request: a file (relative to the data folder), "-" for standard error,
   // empty for none.
   std::string requestLog = "requests.log";
-  // Peers (balancers) whose X-Forwarded-For names the client for the rate limits; empty:
-  // the TCP peer is the client.
-  std::vector<std::string> trustedProxies;
 
   size_t maxBodyBytes = 1 << 20;       // larger request bodies are refused unread
   size_t maxSaveBytes = 4 << 20;       // limit on a cloud save's uncompressed size ("maxSize")
