@@ -1,5 +1,6 @@
 // The account's own cloud id, the public name, recovering from a refused login and moving the
 // company to another computer with a transfer code.
+#include <algorithm>
 #include <cctype>
 
 #include "foundation/data_file.h"
@@ -136,7 +137,9 @@ bool QuorNetwork::handleAccountTransfer(const std::string& cmd, int result, cons
       return true;
     }
     transferCode = code;
-    transferCodeExpires = static_cast<int32_t>(GetJsonLong(doc, "expires_at"));
+    // By this computer's clock: the server's may differ.
+    const int64_t left = std::clamp<int64_t>(GetJsonLong(doc, "expires_in"), 0, 7 * 86400);
+    transferCodeExpires = static_cast<int32_t>(M_GetCurrentTimeSec() + left);
     codeIssuedUntil = transferCodeExpires;
     saveAccountRecord();
     return true;

@@ -82,25 +82,25 @@ void MoveAway() {
 void AddAccountOptionButtons(Node* page) {
   Node* layer = ButtonLayer(page);
   if (!layer || layer->getChildByTag(kMoveButtonTag)) return;
-  // In the right column under the help button, and in the left one at the bottom.
+  // A row of their own along the bottom of the page, the code above its left end.
   if (RefPtr<engine::ControlButton> b =
-          MakeButton("이름 바꾸기", "press_OptionName", "ui_btn_teal.png", engine::Size(200, 34), 15, ChangeName)) {
-    b->setPosition(Vec2(520, 160));
+          MakeButton("이름 바꾸기", "press_OptionName", "ui_btn_teal.png", engine::Size(180, 38), 15, ChangeName)) {
+    b->setPosition(Vec2(130, 55));
     layer->addChild(b, 5, kNameButtonTag);
   }
   if (RefPtr<engine::ControlButton> b = MakeButton("다른 컴퓨터로 옮기기", "press_OptionMove", "ui_btn_navy.png",
-                                                   engine::Size(216, 44), 15, MoveAway)) {
-    b->setPosition(Vec2(532, 210));
+                                                   engine::Size(216, 38), 15, MoveAway)) {
+    b->setPosition(Vec2(345, 55));
     layer->addChild(b, 5, kMoveButtonTag);
   }
   if (RefPtr<engine::ControlButton> b = MakeButton("이전 코드가 있습니다", "press_OptionHaveCode", "ui_btn_navy.png",
-                                                   engine::Size(240, 44), 15, [] { OpenTransferDialog(); })) {
-    b->setPosition(Vec2(160, 110));
+                                                   engine::Size(216, 38), 15, [] { OpenTransferDialog(); })) {
+    b->setPosition(Vec2(575, 55));
     layer->addChild(b, 5, kHaveCodeButtonTag);
   }
   RefPtr<engine::Label> code = engine::Label::create("", "", 15, engine::Size(), engine::TextHAlignment::Center);
   if (code) {
-    code->setPosition(Vec2(160, 62));
+    code->setPosition(Vec2(160, 112));
     code->setTextColor(engine::Color4B(40, 40, 60, 255));
     code->setVisible(false);
     layer->addChild(code, 5, kCodeLabelTag);

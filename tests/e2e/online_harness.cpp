@@ -136,6 +136,10 @@ std::string FreshDir(const std::string& name) {
 
 bool Server::start(const std::string& dataDir, std::string* error) {
   dataDir_ = dataDir;
+  // Every game process of a play talks from the same loopback address, far faster than people
+  // do: the per-address limits (tested on their own) stay out of the way.
+  fs::create_directories(dataDir);
+  std::ofstream(dataDir + "/server.conf") << "rate_per_second = 0\nsignups_per_hour = 0\n";
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     *error = "no pipe";
