@@ -14,6 +14,7 @@
 #include "screens/common/popup.h"
 #include "screens/common/toast.h"
 #include "screens/online/online_play.h"
+#include "screens/ports/company_ui.h"
 #include "screens/online/online_views.h"
 #include "screens/ships/ship_announce.h"
 
@@ -110,4 +111,10 @@ void BindOnlinePlay() {
   fleet.postWorldScore = [](int64_t total, int level) { online_play::PostWorldScore(total, level); };
   SetFleetView(std::move(fleet));
   SetShipAnnounceSender([](const std::string& text) { online_play::Announce(text); });
+  // "Advertise" on port info: the sponsor video, its boost granted at once.
+  GetCompanyHooks().showRewardedVideo = [] {
+    if (!ADManager::share()->isADMovie()) return false;
+    ADManager::share()->showADMovie(0);
+    return true;
+  };
 }

@@ -120,6 +120,7 @@ class KeyHelp : public Node {
         if (FindButton(screen, s.callback)) rows.push_back({s.keyName, GetLocalString(s.text)});
     rows.push_back({"Esc", GetLocalString("뒤로")});
     rows.push_back({"Enter", GetLocalString("팝업 확인")});
+    rows.push_back({"Tab, Shift+Tab", GetLocalString("버튼 선택")});
     rows.push_back({"F11, Alt+Enter", GetLocalString("전체 화면")});
     rows.push_back({"↑ ↓ PgUp PgDn", GetLocalString("목록 스크롤")});
     if (screen && dynamic_cast<GameWorldScene*>(screen)) {

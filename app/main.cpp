@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   if (options.restoreBackup > 0) {
     size_t sets = ListSaveBackups().size();
     if (!RestoreSaveBackup(options.restoreBackup))
-      return fail("there is no save backup " + std::to_string(options.restoreBackup) + " (" +
+      return fail("save backup " + std::to_string(options.restoreBackup) +
+                      " cannot be restored: there is no such backup or it does not load (" +
                       std::to_string(sets) + " kept)",
                   1);
     std::printf("harbovale: save backup %d restored\n", options.restoreBackup);

@@ -411,6 +411,12 @@ void Director::applySceneChange() {
     next->onEnter();
     next->onEnterTransitionDidFinish();
   }
+  // Pictures only the screen that left was showing (a harbour, a route map) go with it; the
+  // new screen has taken what it shares with the old one by now.
+  if (old) {
+    old = nullptr;  // a replaced scene is freed here, with its sprites
+    TextureCache::instance().removeUnusedTextures();
+  }
 }
 
 void Director::setNotificationNode(RefPtr<Node> node) {

@@ -356,20 +356,35 @@ bool Renderer::drawScaledCopy(Texture2D* owner, SDL_Texture* tex, const int src[
     }
     const int w = region[2] - region[0], h = region[3] - region[1];
     const size_t bytes = size_t(w) * size_t(h) * 4;
-    if (entry->texture) {
-      SDL_DestroyTexture(entry->texture);
-      entry->texture = nullptr;
-      scaledBytes_ -= entry->bytes;
-      entry->bytes = 0;
+    // The old copy still holds most of the new region after a pan: it is copied over 1:1 and
+    // only the newly exposed strips are scaled from the source again.
+    SDL_Texture* old = entry->texture;
+    int oldRegion[4];
+    std::copy(entry->region, entry->region + 4, oldRegion);
+    size_t oldBytes = entry->bytes;
+    entry->texture = nullptr;
+    entry->bytes = 0;
+    scaledBytes_ -= oldBytes;
+    auto dropOld = [&] {
+      if (old) SDL_DestroyTexture(old);
+      old = nullptr;
+    };
+    if (bytes > kScaledCopyBytes) {
+      dropOld();
+      return false;
     }
-    if (bytes > kScaledCopyBytes) return false;
     // Over budget: the copies drawn longest ago give up their pixels (not those of this frame).
-    while (scaledBytes_ + bytes > kScaledCopyBytes) {
+    while (scaledBytes_ + oldBytes + bytes > kScaledCopyBytes) {
       ScaledCopy* oldest = nullptr;
       for (ScaledCopy& c : scaled_)
         if (c.texture && c.lastFrame != frame_ && (!oldest || c.lastFrame < oldest->lastFrame))
           oldest = &c;
-      if (!oldest) return false;
+      if (!oldest) {
+        if (!old) return false;
+        dropOld();  // without the old copy the whole region is scaled again
+        oldBytes = 0;
+        continue;
+      }
       SDL_DestroyTexture(oldest->texture);
       oldest->texture = nullptr;
       scaledBytes_ -= oldest->bytes;
@@ -377,16 +392,43 @@ bool Renderer::drawScaledCopy(Texture2D* owner, SDL_Texture* tex, const int src[
     }
     SDL_Texture* copy =
         SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!copy) return false;
-    // Drawn with the same SDL call as a direct draw, so the pixels are the same.
+    if (!copy) {
+      dropOld();
+      return false;
+    }
     SDL_SetRenderTarget(sdl_, copy);
-    SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     const SDL_Rect s{src[0], src[1], src[2], src[3]};
     const SDL_FRect d{float(-region[0]), float(-region[1]), float(dw), float(dh)};
-    SDL_RenderCopyF(sdl_, tex, &s, &d);
+    // Drawn with the same SDL call as a direct draw, so the pixels are the same; a strip is
+    // the same call clipped to it.
+    auto scaleInto = [&](int x0, int y0, int x1, int y1) {
+      if (x1 <= x0 || y1 <= y0) return;
+      const SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
+      SDL_RenderSetClipRect(sdl_, &clip);
+      SDL_RenderCopyF(sdl_, tex, &s, &d);
+    };
+    const int ox0 = std::max(region[0], oldRegion[0]), oy0 = std::max(region[1], oldRegion[1]);
+    const int ox1 = std::min(region[2], oldRegion[2]), oy1 = std::min(region[3], oldRegion[3]);
+    if (old && ox1 > ox0 && oy1 > oy0) {
+      SDL_RenderSetClipRect(sdl_, nullptr);
+      SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
+      const SDL_Rect from{ox0 - oldRegion[0], oy0 - oldRegion[1], ox1 - ox0, oy1 - oy0};
+      const SDL_Rect to{ox0 - region[0], oy0 - region[1], ox1 - ox0, oy1 - oy0};
+      SDL_RenderCopy(sdl_, old, &from, &to);
+      // In the copy's own pixels: above, below, then left and right of the overlap.
+      const int cx0 = ox0 - region[0], cy0 = oy0 - region[1];
+      const int cx1 = ox1 - region[0], cy1 = oy1 - region[1];
+      scaleInto(0, 0, w, cy0);
+      scaleInto(0, cy1, w, h);
+      scaleInto(0, cy0, cx0, cy1);
+      scaleInto(cx1, cy0, w, cy1);
+    } else {
+      scaleInto(0, 0, w, h);
+    }
+    dropOld();
     SDL_SetRenderTarget(sdl_, targets_.empty() ? nullptr : targets_.back().texture);
     applyClip();
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);

@@ -7,6 +7,7 @@
 #include "foundation/local_text.h"
 #include "online/online_view.h"
 #include "online/json_helpers.h"
+#include "online/online_settings.h"
 #include "online/quor_network.h"
 
 namespace {
@@ -49,8 +50,9 @@ void QuorNetwork::loadAccountRecord() {
     }
   }
   M_CloseFile(file);
-  // A cloud id of a platform service, when one signs in, is set later and takes its place.
-  if (!ownCloudID.empty() && cloudID.empty()) cloudID = ownCloudID;
+  // Offline nothing is sent, so the save has no cloud copy to keep up with. Online, a platform
+  // service's id, where one signs in, is set later and takes its place.
+  if (!ownCloudID.empty() && cloudID.empty() && !GetOnlineSettings().offline) cloudID = ownCloudID;
 }
 
 void QuorNetwork::saveAccountRecord() {

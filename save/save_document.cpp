@@ -44,6 +44,8 @@ int32_t ClampToInt32(int64_t v) {
 
 namespace {
 
+// A document this short cannot hold the player members.
+constexpr int32_t kShortestDocument = 15;
 // Larger than any save the game writes; a length above it is damage, not a save.
 constexpr int32_t kLargestDocument = 64 << 20;
 
@@ -293,7 +295,8 @@ bool ParseSaveDocumentBytes(const std::vector<uint8_t>& bytes, std::string* text
   if (bytes.empty()) return fail("empty");
   if (bytes.size() < 4) return fail("cut short");
   const uint32_t length = at(0);
-  if (length == 0) return fail("empty");
+  // Too short to hold the player members: nothing a save writes, so an emptied document.
+  if (length <= static_cast<uint32_t>(kShortestDocument)) return fail("empty");
   if (length > static_cast<uint32_t>(kLargestDocument)) return fail("garbled");
   if (bytes.size() < 4 + static_cast<size_t>(length)) return fail("cut short");
   const char* body = reinterpret_cast<const char*>(bytes.data()) + 4;

@@ -304,6 +304,8 @@ bool RestoreSaveBackup(int n) {
   if (n < 1 || n > static_cast<int>(sets.size())) return false;
   const std::string live = LiveFolder();
   const std::string from = live + kBackupFolder + "/" + sets[n - 1] + "/";
+  // A set that would not load whole would only be moved aside again by the next start.
+  if (!ReadSaveSetSummary(from).whole) return false;
 
   // Read the chosen set before a new backup may push it out of the kept three.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;

@@ -27,8 +27,9 @@ bool MakeSaveBackup();
 // Backup sets, newest first (folder names under "backups/").
 std::vector<std::string> ListSaveBackups();
 // Brings back backup set n (1 = newest) as the live save; the save it replaces is kept as a
-// backup first, and the version floor is raised past it. False (nothing changed) for an unknown n or an unreadable set. The files
-// change on disk only: call Load() afterwards to play it.
+// backup first, and the version floor is raised past it. False (nothing changed) for an
+// unknown n or a set that does not load whole. The files change on disk only: call Load()
+// afterwards to play it.
 bool RestoreSaveBackup(int n);
 
 constexpr int kSaveBackupSetsKept = 3;

@@ -354,6 +354,9 @@ void DelSaveFile() {
   const int32_t version = std::max({__saveDataIndex, ReadLiveSaveSummary().version, ReadSaveVersionFloor()});
   const int32_t mark = AddClamped(version, 1);
   WriteSaveVersionFloor(AddClamped(mark, 1));
+  // An empty set committed over the live one removes every save file at once: a crash part way
+  // is finished by the next start instead of leaving half a company to load.
+  if (BeginSaveSet()) EndSaveSet(true);
   clEmployeeManager::share()->deleteSaveFile();
   M_DeleteFile(kPlayRecordFile);
   ClearPlayRecord();

@@ -311,6 +311,7 @@ bool GameServer::start(const ServerOptions& options, std::string& error) {
   limits.connectionsPerAddress = m.settings.connectionsPerAddress;
   limits.maxConnections = m.settings.maxConnections;
   limits.threads = m.settings.threads;
+  limits.trustedProxies = m.settings.trustedProxies;
   if (!m.http.listen(options.host, options.port, limits, error)) {
     error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + error;
     return false;

@@ -129,9 +129,17 @@ struct HttpServer::Impl {
   std::unordered_map<std::string, int> perAddress;
   int total = 0;
 
+  bool trusted(const std::string& address) const {
+    return std::find(limits.trustedProxies.begin(), limits.trustedProxies.end(), address) != limits.trustedProxies.end();
+  }
+
   bool admit(const std::string& address) {
     std::lock_guard<std::mutex> lock(countMutex);
     if (total >= limits.maxConnections) return false;
+    if (trusted(address)) {
+      ++total;
+      return true;
+    }
     int& n = perAddress[address];
     if (limits.connectionsPerAddress > 0 && n >= limits.connectionsPerAddress) {
       if (n == 0) perAddress.erase(address);
@@ -143,6 +151,10 @@ struct HttpServer::Impl {
   }
   void release(const std::string& address) {
     std::lock_guard<std::mutex> lock(countMutex);
+    if (trusted(address)) {
+      --total;
+      return;
+    }
     auto it = perAddress.find(address);
     if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
     --total;
@@ -227,6 +239,16 @@ class Session : public std::enable_shared_from_this<Session> {
     for (const auto& field : m) {
       if (++count > limits_.maxHeaders) return refuse(431);
       request_.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    if (server_.trusted(address_)) {
+      // The balancer appends the address it took the request from; earlier entries are the
+      // client's own word.
+      std::string forwarded = request_.get_header_value("X-Forwarded-For");
+      size_t comma = forwarded.rfind(',');
+      std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
+      last.erase(0, last.find_first_not_of(' '));
+      last.erase(last.find_last_not_of(' ') + 1);
+      if (!last.empty()) request_.remote_addr = last;
     }
     request_.method = std::string(m.method_string());
     std::string_view target(m.target().data(), m.target().size());

@@ -19,7 +19,7 @@ namespace hvserver {
 struct HttpRequest {
   std::string method;       // "GET", "POST", ...
   std::string path;         // the target without its query
-  std::string remote_addr;  // the client's address, without the port
+  std::string remote_addr;  // the client's address, without the port (see trustedProxies)
   std::string body;         // empty in the pre-read guard
   std::smatch matches;      // the route's pattern against path
   std::vector<std::pair<std::string, std::string>> headers;
@@ -57,6 +57,9 @@ struct HttpLimits {
   int maxConnections = 4096;         // in all (also kept below the open-file limit)
   int threads = 8;
   int keepAliveRequests = 1000;      // requests on one connection before it closes
+  // Peers that forward for clients (load balancers): not capped per address, and a request's
+  // remote_addr is the last address of its X-Forwarded-For.
+  std::vector<std::string> trustedProxies;
 };
 
 class HttpServer {

@@ -41,6 +41,26 @@ bool ParseRate(const std::string& v, double& out) {
   return true;
 }
 
+bool ParseAddresses(const std::string& v, std::vector<std::string>& out) {
+  std::vector<std::string> addresses;
+  std::stringstream ss(v);
+  std::string part;
+  while (std::getline(ss, part, ',')) {
+    part = Trim(part);
+    if (part.empty()) continue;
+    if (part.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) return false;
+    addresses.push_back(part);
+  }
+  out = addresses;
+  return true;
+}
+
+std::string JoinAddresses(const std::vector<std::string>& addresses) {
+  std::string s;
+  for (const std::string& a : addresses) s += (s.empty() ? "" : ",") + a;
+  return s;
+}
+
 bool ParseItems(const std::string& v, std::vector<int>& out) {
   std::vector<int> items;
   std::stringstream ss(v);
@@ -119,6 +139,9 @@ const std::vector<Key>& Keys() {
       {"connections_per_address", "open connections one client address may hold (0: no limit)",
        [](Settings& s, const std::string& v) { return ParseInt(v, s.connectionsPerAddress, 0, 100000); },
        [](const Settings& s) { return std::to_string(s.connectionsPerAddress); }},
+      {"trusted_proxies", "load balancer addresses, comma separated, whose X-Forwarded-For names the client",
+       [](Settings& s, const std::string& v) { return ParseAddresses(v, s.trustedProxies); },
+       [](const Settings& s) { return JoinAddresses(s.trustedProxies); }},
       {"max_connections", "open connections in all",
        [](Settings& s, const std::string& v) { return ParseInt(v, s.maxConnections, 16, 1000000); },
        [](const Settings& s) { return std::to_string(s.maxConnections); }},

@@ -28,6 +28,9 @@ struct Settings {
   int idleTimeoutSec = 5;              // a kept-alive connection waiting for its next request
   int connectionsPerAddress = 32;      // open connections per client address (0: no limit)
   int maxConnections = 4096;           // open connections in all
+  // Load balancers in front of us: their connections are not capped per address, and the
+  // client address of their requests is the last one they add to X-Forwarded-For.
+  std::vector<std::string> trustedProxies;
 
   // Token buckets per client address: every request takes one token; 0 turns a bucket off.
   double ratePerSecond = 20;

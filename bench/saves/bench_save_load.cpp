@@ -9,7 +9,7 @@
 #include <string>
 
 #include "save/save_document.h"
-#include "tests/economy/save_late_game.h"
+#include "tests/save/save_late_game.h"
 
 namespace {
 

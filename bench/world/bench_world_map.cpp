@@ -1,9 +1,11 @@
 // One world map frame at 1138 x 640 on the software renderer, zoomed out (0.34) and in (2.5),
-// with every port of the world, 30 of the player's ships and 10 rivals at sea. Reports the
-// 99th percentile frame time against the 33 ms budget, the draw calls, the culled quads, the
-// pixels drawn, the ratio to replaying the frame's recorded SDL calls directly, and how many
-// of those calls land wholly off screen (targets: p99 <= 11 ms, ratio <= 1.3, none off screen).
-// Each zoom runs standing still and panning a few pixels a frame, as a drag does.
+// with every port of the world owned and shown, 30 of the player's ships and 10 rivals at sea.
+// Every measured frame is recorded, and its SDL calls are replayed straight to SDL right after
+// it, so the scene graph and its direct replay alternate frame by frame on the same state.
+// Reports the 99th percentile frame time against the 33 ms budget, the ratio to the replays,
+// the draw calls, the culled quads, the pixels drawn and how many calls land wholly off screen
+// (targets: p99 <= 11 ms, ratio <= 1.3, none off screen). Each zoom runs standing still,
+// panning a few pixels a frame as a drag does, and pinching (the zoom changing every frame).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -73,6 +75,9 @@ bool SetUp() {
   if (!LoadSailPathsFromResByIndex(0, 100000)) return false;
   LoadEdit();
   StartGame(1, kStartPort);
+  // Every port owned, so every port is on the map at every zoom.
+  for (int i = 0; i < GetPortDataCount(); ++i)
+    if (const _PORTDB* db = GetPortDataByIndex(i); db && !IsMyPort(db->id)) AddMyPort(db->id);
   RegisterWorldScreens();
   SetShipSlotCount(kPlayerShips + 2);
   const int32_t now = M_GetCurrentTimeSec();
@@ -123,53 +128,61 @@ double Median(std::vector<double> ms) {
 void BM_WorldMapFrame(benchmark::State& state) {
   if (!SetUp()) return state.SkipWithError("set-up failed (HV_ASSETS, display or world files)");
   const float zoom = float(state.range(0)) / 100.0f;
-  // Panning moves the map a few pixels every frame, as a drag does: nothing drawn the frame
-  // before can be reused.
-  const bool panning = state.range(1) != 0;
+  // 0 standing still, 1 panning a few pixels a frame (as a drag does), 2 pinching: the zoom
+  // goes up and down a little every frame about the screen's centre.
+  const int motion = int(state.range(1));
   g_map->setZoomAt(zoom, engine::Vec2(scrCx, scrCy));
   const engine::Vec2 centre(1400, 1600);  // the North Atlantic, busy on both sides
   g_map->setMapCenter(centre);
   engine::testing::stepFrames(2);
-  std::vector<double> ms;
+  engine::Director& director = engine::Director::instance();
+  std::vector<double> ms, replay;
+  engine::DrawRecording recording;
+  size_t offScreen = 0, recordedCalls = 0;
   int frame = 0;
   for (auto _ : state) {
-    if (panning) g_map->setMapCenter(centre + engine::Vec2(float(frame % 64) * 3.0f, 0));
+    if (motion == 1) g_map->setMapCenter(centre + engine::Vec2(float(frame % 64) * 3.0f, 0));
+    if (motion == 2) {
+      const float wave = float(frame % 32 < 16 ? frame % 16 : 16 - frame % 16) / 16.0f;
+      g_map->setZoomAt(zoom * (1.0f + 0.08f * wave), engine::Vec2(scrCx, scrCy));
+    }
     ++frame;
+    recording.clear();
+    director.getRenderer()->setRecording(&recording);
     const auto t0 = Clock::now();
-    engine::Director::instance().stepFrame(engine::testing::kFrameDt);
+    director.stepFrame(engine::testing::kFrameDt);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  if (ms.empty()) return;
-  const engine::FrameStats st = engine::Director::instance().frameStats();
-
-  // The same frame's SDL calls issued straight to SDL, as often as the frames above ran: what
-  // is left of the frame time beyond them is the scene graph's own cost.
-  engine::Director& director = engine::Director::instance();
-  engine::DrawRecording recording;
-  if (panning) g_map->setMapCenter(centre + engine::Vec2(float(frame % 64) * 3.0f, 0));
-  director.getRenderer()->setRecording(&recording);
-  director.stepFrame(engine::testing::kFrameDt);
-  director.getRenderer()->setRecording(nullptr);
-  std::vector<double> replay;
-  for (size_t i = 0; i < ms.size(); ++i) {
-    const auto t0 = Clock::now();
+    director.getRenderer()->setRecording(nullptr);
+    // The same frame's calls straight to SDL, at once, before the next frame changes anything.
+    const auto r0 = Clock::now();
     recording.replay(director.sdlRenderer());
     SDL_RenderPresent(director.sdlRenderer());
-    replay.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    replay.push_back(std::chrono::duration<double, std::milli>(Clock::now() - r0).count());
+    offScreen = std::max(offScreen, size_t(recording.offTarget()));
+    recordedCalls = std::max(recordedCalls, size_t(recording.drawCalls()));
   }
+  if (ms.empty()) return;
+  const engine::FrameStats st = director.frameStats();
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(director.sdlRenderer(), &info) == 0 && info.name) state.SetLabel(info.name);
+  int shownPorts = 0;
+  for (int copy = 0; copy < 1; ++copy)
+    if (engine::Node* layer = g_map->mapNode() ? g_map->mapNode()->getChildByTag(copy) : nullptr)
+      for (const auto& child : layer->getChildren())
+        if (child->isVisible() && child->getTag() > 0) ++shownPorts;
   state.counters["p99_ms"] = P99(ms);
   state.counters["budget_share"] = state.counters["p99_ms"] / 33.3;
   state.counters["replay_p99_ms"] = P99(replay);
   state.counters["ratio_p99"] = P99(ms) / std::max(1e-9, P99(replay));
   state.counters["ratio_median"] = Median(ms) / std::max(1e-9, Median(replay));
-  state.counters["off_screen"] = recording.offTarget();
-  state.counters["recorded_calls"] = recording.drawCalls();
+  state.counters["off_screen"] = double(offScreen);
+  state.counters["recorded_calls"] = double(recordedCalls);
   state.counters["draw_calls"] = st.drawCalls;
   state.counters["culled"] = st.culled;
   state.counters["nodes"] = st.nodesVisited;
   state.counters["pixels_M"] = st.pixels / 1e6;
+  state.counters["ports_shown"] = shownPorts;
+  state.counters["ports_owned"] = GetMyPortCount();
   state.counters["markers"] = double(g_map->shipMarkers().size());
   state.counters["player_voyages"] = GetSailingShipCount(kVoyageKindPlayer);
   state.counters["rival_voyages"] = GetSailingShipCount(kVoyageKindRival);
@@ -178,11 +191,16 @@ void BM_WorldMapFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WorldMapFrame)
-    ->ArgNames({"zoom_pct", "panning"})
+    ->ArgNames({"zoom_pct", "motion"})
     ->Args({34, 0})
+    ->Args({100, 0})
     ->Args({250, 0})
     ->Args({34, 1})
+    ->Args({100, 1})
     ->Args({250, 1})
+    ->Args({34, 2})
+    ->Args({100, 2})
+    ->Args({250, 2})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -75,7 +75,7 @@ bool OpenOverScreen(const std::string& className, engine::Node* parent, int arg,
   // Beside the screen in its scene, where a panel pushed on its own lies in a scene of its own:
   // the two are addressed alike.
   engine::Node* scene = parent->getParent() ? parent->getParent() : parent;
-  scene->addChild(overlay, 100, tag);
+  scene->addChild(overlay, 0, tag);
   return true;
 }
 

@@ -91,7 +91,8 @@ void GameBackupList::showRows() {
   for (size_t i = 0; i < sets.size() && (i + 1) * kRowHeight <= top; ++i) {
     const SaveSetSummary s = ReadSaveSetSummary(SaveBackupFolder(sets[i]));
     const float y = top - (static_cast<float>(i) + 0.5f) * kRowHeight;
-    const std::string text = s.whole ? RowText(s) : GetLocalString("This backup does not load");
+    const std::string text =
+        s.whole ? RowText(s) : sets[i].substr(0, 13) + ": " + GetLocalString("This backup does not load");
     RefPtr<engine::Label> label = engine::Label::create(text, kFont, 19);
     label->setAnchorPoint(Vec2(0, 0.5f));
     label->setPosition(Vec2(0, y));
@@ -164,9 +165,9 @@ void AddBackupButton(Node* settingsPage) {
   if (!settingsPage || settingsPage->getChildByTag(kBackupButtonTag)) return;
   RefPtr<engine::ControlButton> button = MakeButton(GetLocalString("Backups"), 180, 18);
   if (!button) return;
-  // Between the help link and the delete button of the settings page, whose layout is laid out
-  // for the 960-wide design space at the window's centre.
-  button->setPosition(settingsPage->convertToNodeSpace(Vec2(scrCx - 480 + 720, scrCy - 320 + 190)));
+  // Under the delete button, with the other actions on the save; the page is laid out for the
+  // 960-wide design space at the window's centre.
+  button->setPosition(settingsPage->convertToNodeSpace(Vec2(scrCx - 480 + 720, scrCy - 320 + 62)));
   button->setCallbackName("press_Backups");
   button->setCallback([settingsPage](Node*, int) {
     M_PlayEffect("sound/effect/button");

@@ -161,7 +161,7 @@ class DesktopOptionsPanel : public Node {
       });
       panel_->addChild(s);
       RefPtr<engine::Label> value_label = MakeLabel("", kFont, Vec2(0, 0.5f));
-      value_label->setPosition(at(212, rowY[row]));
+      value_label->setPosition(at(224, rowY[row]));
       panel_->addChild(value_label);
       percents_.push_back(value_label.get());
       return s;

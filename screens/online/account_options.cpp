@@ -133,7 +133,7 @@ void UpdateAccountOptionButtons(Node* page) {
 
 void AddTitleTransferButton(Node* title) {
   if (!title || title->getChildByTag(kHaveCodeButtonTag)) return;
-  RefPtr<engine::ControlButton> b = MakeButton("이전 코드가 있습니다", "press_TitleHaveCode", "ui_btn_navy.png",
+  RefPtr<engine::ControlButton> b = MakeButton("이전 코드가 있습니다", "press_HaveTransferCode", "ui_btn_navy.png",
                                                engine::Size(240, 44), 15, [] { OpenTransferDialog(); });
   if (!b) return;
   b->setPosition(Vec2(140, 40));
@@ -141,9 +141,9 @@ void AddTitleTransferButton(Node* title) {
   title->addChild(b, 50, kHaveCodeButtonTag);
 }
 
-void UpdateTitleTransferButton(Node* title, bool waiting) {
-  if (Node* b = title ? title->getChildByTag(kHaveCodeButtonTag) : nullptr)
-    b->setVisible(waiting && online::IsServerReady());
+void UpdateTitleTransferButton(Node* screen, bool shown) {
+  if (Node* b = screen ? screen->getChildByTag(kHaveCodeButtonTag) : nullptr)
+    b->setVisible(shown && online::IsServerReady());
 }
 
 bool TitleTransferButtonHit(Node* title, const engine::Touch* touch) {

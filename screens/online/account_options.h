@@ -13,9 +13,9 @@ void AddAccountOptionButtons(engine::Node* page);
 // Every frame while the page is shown: the code once it arrived, the buttons while online.
 void UpdateAccountOptionButtons(engine::Node* page);
 
-// The title screen's "I have a transfer code" button (shown while online and the start-up is
-// waiting for a tap).
-void AddTitleTransferButton(engine::Node* title);
-void UpdateTitleTransferButton(engine::Node* title, bool waiting);
+// "I have a transfer code" on the title and on the first screen of a new game (the start port
+// choice), bottom left: shown while the server is at hand.
+void AddTitleTransferButton(engine::Node* screen);
+void UpdateTitleTransferButton(engine::Node* screen, bool shown);
 // The touch lies on that button (the title's tap-to-start leaves it alone).
 bool TitleTransferButtonHit(engine::Node* title, const engine::Touch* touch);

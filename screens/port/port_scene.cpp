@@ -38,6 +38,7 @@
 #include "screens/common/screen_registry.h"
 #include "screens/common/staff_badge.h"
 #include "screens/common/toast.h"
+#include "screens/community/community_hooks.h"
 #include "screens/online/online_play.h"
 #include "screens/ships/ui_list_node.h"
 #include "staff/employee.h"
@@ -52,7 +53,7 @@ using engine::Vec2;
 
 namespace {
 
-// The panels laid over this screen (the community and talk panels), tagged as when pushed.
+// The talk panel laid over this screen, tagged as when pushed.
 constexpr int kOverScreenTag = 10000;
 
 GamePortScene* g_shared = nullptr;
@@ -773,10 +774,11 @@ void GamePortScene::setResult() {
   set("21", M_ItoCost(ship->collectedStar));
   set("12", M_ItoCost(ship->voyageMiles));
   setResultTotals(body);
-  // Offline there is no rewarded video to offer.
-  showPath(body, "100/0", false);
+  // The rewarded video doubles the gold (none offline).
+  const bool video = community::IsVideoReady();
+  showPath(body, "100/0", video);
   showPath(body, "100/10", false);
-  showPath(body, "100/11", true);
+  showPath(body, "100/11", !video);
   showPath(body, "80", false);
   clEmployeeManager* s = staff();
   const _EMPLOYEE* face = s ? s->getByWork(2, ship->uid) : nullptr;
@@ -808,6 +810,12 @@ void GamePortScene::setResultTotals(Node* body) {
 }
 
 void GamePortScene::updateResult() {
+  // The video of press_ResultAD earned its reward: the doubling below.
+  if (videoWatching_ && community::IsRewardSuccess()) {
+    community::SetRewardSuccess(false);
+    videoWatching_ = false;
+    rewardPending_ = true;
+  }
   Node* panel = getChildByTag(kPortResultTag);
   if (!panel || !rewardPending_) return;
   rewardPending_ = false;
@@ -855,9 +863,15 @@ void GamePortScene::press_ResultShare(Node*, int) {
 
 void GamePortScene::press_ResultAD(Node*, int) {
   M_PlayEffect("sound/effect/button");
-  // No rewarded video can be shown here; the doubling waits for the ad service.
-  if (resultMultiplier_ != 1.0f || resultGold_ < 1) return;
-  OpenToast("준비 중입니다.");
+  if (resultMultiplier_ != 1.0f || resultGold_ < 1 || videoWatching_) return;
+  if (!community::IsVideoReady()) {
+    OpenToast("준비 중입니다.");
+    return;
+  }
+  M_PlayEffect("sound/effect/buy_coins");
+  community::SetRewardSuccess(false);
+  videoWatching_ = true;
+  community::ShowVideo(-1);
 }
 
 // ---- buttons ----
@@ -925,9 +939,7 @@ void GamePortScene::press_ShipShop(Node*, int) {
   if (buttonPressed()) openScreen("GameShipShopScene", 0, true);
 }
 void GamePortScene::press_Shop(Node*, int) {
-  if (!buttonPressed()) return;
-  // Laid over the running screen, which stays drawn beside it.
-  if (!OpenOverScreen("GameCommunityScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
+  if (buttonPressed()) openScreen("GameCommunityScene", 0, true);
 }
 void GamePortScene::press_Finance(Node*, int) {
   if (buttonPressed()) openScreen("GameFinanceScene", 0, true);

@@ -121,6 +121,7 @@ class GamePortScene : public GameScene {
   int resultShipUid_ = 0;
   bool shared_ = false;
   bool rewardPending_ = false;
+  bool videoWatching_ = false;  // the result's rewarded video is on
   bool holdingPopups_ = false;
   int outCountdown_ = 0, inCountdown_ = 0;
   int outTrucks_ = 0, inTrucks_ = 0;

@@ -132,7 +132,9 @@ void GameTitleScene::update(float) {
   if (damageChoice_) return;
   if (auto* status = engine::findLayoutNode<engine::Label>(this, "0/3"))
     status->setString(statusText());
-  UpdateTitleTransferButton(this, isState("title") && !loading_ && !sys.gameLoaded);
+  // A new player (no company on this computer) may be bringing one from another computer.
+  const auto& isSave = GetGameHooks().isSaveFile;
+  UpdateTitleTransferButton(this, !sys.gameLoaded && !(isSave && isSave()));
   if (loading_) {
     runLoadingStep();
     return;
@@ -279,9 +281,6 @@ void GameTitleScene::afterUpdateNotice() {
     if (RefPtr<Node> notice = makeNotice()) addChild(notice, 99, kTitleOverlayTag);
   } else {
     runState("title");
-    // A new player with the server at hand may be bringing a company from another computer:
-    // the title waits for a tap, beside "I have a transfer code".
-    if (!sys.gameLoaded && online::IsServerReady() && online::IsLogin()) return;
     KEY_NEXT(this, 0);
   }
 }

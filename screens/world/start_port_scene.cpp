@@ -1,3 +1,4 @@
+#include "screens/online/account_options.h"
 #include "screens/world/start_port_scene.h"
 
 #include <algorithm>
@@ -94,6 +95,9 @@ bool GameStartPortScene::init() {
   bindLayoutCallback("press_lang", [](Node*, int) { M_PlayEffect("sound/effect/button"); });
   bindLayoutCallback("press_Edit", [](Node*, int) {});
   schedule([this](float dt) { timerSec(dt); }, 1.0f, "timerSec");
+  // A new player may be bringing a company from another computer.
+  AddTitleTransferButton(this);
+  schedule([this](float) { UpdateTitleTransferButton(this, true); }, 0.0f, "transferButton");
   LoadStartPortData();
   return true;
 }

@@ -67,7 +67,7 @@ void InitWorldMapState() {
 
 namespace {
 
-// The panels laid over this screen (the community and talk panels), tagged as when pushed.
+// The talk panel laid over this screen, tagged as when pushed.
 constexpr int kOverScreenTag = 10000;
 
 GameWorldScene* g_shared = nullptr;
@@ -1016,9 +1016,7 @@ void GameWorldScene::press_ShipList(Node*, int) {
   if (buttonPressed()) openScreen("GameShipListScene", 0, true);
 }
 void GameWorldScene::press_Shop(Node*, int) {
-  if (!buttonPressed()) return;
-  // Laid over the running screen, which stays drawn beside it.
-  if (!OpenOverScreen("GameCommunityScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
+  if (buttonPressed()) openScreen("GameCommunityScene", 0, true);
 }
 void GameWorldScene::press_Top(Node*, int) {
   if (buttonPressed()) openScreen("GameRankScene", 0, true);

@@ -253,3 +253,18 @@ TEST_F(NewGame, ABackupIsRestoredFromTheSettingsPageAfterTheRestoreAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The launch binds the save's failure notice to a popup over the running screen.
+TEST_F(NewGame, AFailedSaveIsToldOverTheRunningScreen) {
+  launch();
+  ASSERT_TRUE(stepUntil([] { return GameStartPortScene::sharedScene() != nullptr; }, 400));
+  ASSERT_TRUE(SaveFailureNotice());
+  SaveFailureNotice()("the disk is full");
+  ASSERT_TRUE(stepUntil([] { return ScreenText().find("The game could not be saved: the disk is full") !=
+                                    std::string::npos; }, 60))
+      << ScreenText();
+}
+
+}  // namespace

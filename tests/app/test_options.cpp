@@ -40,7 +40,8 @@ TEST(LaunchOptions, EveryFlag) {
   LaunchOptions o = parse({"--assets", "a", "--data-dir=d", "--headless", "--frames", "30",
                            "--script", "s.txt", "--screenshot", "shot.png", "--server",
                            "http://127.0.0.1:47611/ip_release.json", "--offline", "--language",
-                           "KO", "--window", "1138x640", "--restore-backup", "2", "--editor"});
+                           "KO", "--window", "1138x640", "--restore-backup", "2", "--editor",
+                           "--clock", "1773144000"});
   EXPECT_EQ(o.assetsDir, "a");
   EXPECT_EQ(o.dataDir, "d");
   EXPECT_TRUE(o.headless);
@@ -54,6 +55,7 @@ TEST(LaunchOptions, EveryFlag) {
   EXPECT_EQ(o.windowHeight, 640);
   EXPECT_EQ(o.restoreBackup, 2);
   EXPECT_TRUE(o.editor);
+  EXPECT_EQ(o.clockStart, 1773144000);
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--headless", "--help"}).help) << "help needs nothing else";
   EXPECT_EQ(parse({"--frames", "5", "--frames", "9"}).frames, 9) << "the last one counts";
@@ -72,6 +74,8 @@ TEST(LaunchOptions, MistakesAreReportedInOneLine) {
       {{"--frames", "-3"}, "--frames needs a whole number"},
       {{"--frames", "99999999999"}, "--frames needs a whole number"},
       {{"--window", "960"}, "--window needs WIDTHxHEIGHT"},
+      {{"--clock", "noon"}, "--clock needs a time in seconds since 1970"},
+      {{"--clock", "0"}, "--clock needs a time in seconds since 1970"},
       {{"--window", "10x10"}, "--window needs WIDTHxHEIGHT"},
       {{"--window", "1138x640x2"}, "--window needs WIDTHxHEIGHT"},
       {{"--server", "ftp://x"}, "--server needs an http"},
@@ -98,7 +102,7 @@ TEST(LaunchOptions, UsageNamesEveryFlag) {
   std::string usage = app::LaunchUsage();
   for (const char* flag : {"--assets", "--data-dir", "--headless", "--frames", "--script",
                            "--screenshot", "--window", "--server", "--offline", "--language",
-                           "--restore-backup", "--editor", "--help"})
+                           "--restore-backup", "--editor", "--clock", "--help"})
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 

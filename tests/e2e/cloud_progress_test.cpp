@@ -1,15 +1,19 @@
 // The real game against a real game server, each run a process of its own on its own data
 // folder: a company played online, a day played offline, then online again. The offline day's
 // progress stays and goes up as the cloud copy, which a second computer of the same player
-// then plays.
+// then plays. A save deleted afterwards stays deleted at the next online start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,10 +53,19 @@ Server StartServer(const std::string& data) {
   return s;
 }
 
+// The game clock of a play: noon UTC of a fixed day for a data folder's first play, an hour
+// later for each play after it, so the day's orders (drawn from the start time) and every time
+// a play sees are the same on each run.
+std::string PlayClock(const std::string& dataDir) {
+  static std::map<std::string, int> plays;
+  return std::to_string(1773144000 + 3600 * plays[dataDir]++);
+}
+
 // Plays a script with the real game; the exit status.
 int Play(const std::string& data, const std::string& script, const std::string& server) {
   std::vector<std::string> args = {HV_GAME_BINARY, "--headless", "--language", "en", "--assets", HV_ASSETS_DIR,
-                                   "--data-dir", data, "--script", script, "--screenshot", data + "/last.png"};
+                                   "--data-dir", data, "--script", script, "--screenshot", data + "/last.png",
+                                   "--clock", PlayClock(data)};
   if (server.empty()) {
     args.push_back("--offline");
   } else {
@@ -75,6 +88,15 @@ int Play(const std::string& data, const std::string& script, const std::string& 
 }
 
 std::string Script(const char* name) { return std::string(HV_E2E_DIR) + "/" + name; }
+
+// Online, a start without a save waits on the title (it offers a transfer code); a tap goes on.
+std::string AfterTitleTap(const std::string& folder, const char* name) {
+  std::ifstream in(Script(name));
+  const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string path = folder + "/tap_" + name;
+  std::ofstream(path) << "frames 300\ntap 480 320\n" << body;
+  return path;
+}
 
 SaveSetSummary SaveOf(const std::string& data) { return ReadSaveSetSummary(data + "/"); }
 
@@ -102,11 +124,11 @@ class CloudProgress : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(CloudProgress, AnOfflineDayStaysAndGoesUpAtTheNextOnlineStart) {
+TEST_F(CloudProgress, AnOfflineDayStaysAndADeletedSaveStaysDeleted) {
   const std::string pc = root + "/pc";
   fs::create_directories(pc);
   // Online: a new company's first voyage, collected and uploaded.
-  ASSERT_EQ(Play(pc, Script("voyage.txt") , discovery), 0) << "online voyage; last frame " << pc << "/last.png";
+  ASSERT_EQ(Play(pc, AfterTitleTap(root, "voyage.txt"), discovery), 0) << "online voyage; last frame " << pc << "/last.png";
   ASSERT_EQ(Play(pc, Script("cloud_wait.txt"), discovery), 0);
   const SaveSetSummary online = SaveOf(pc);
   ASSERT_TRUE(online.whole);
@@ -143,24 +165,19 @@ TEST_F(CloudProgress, AnOfflineDayStaysAndGoesUpAtTheNextOnlineStart) {
   EXPECT_EQ(second.ships, offline.ships);
   EXPECT_GE(second.gold, offline.gold);
   EXPECT_EQ(second.stars, offline.stars);
-}
 
-TEST_F(CloudProgress, ADeletedSaveStaysDeletedAtTheNextOnlineStart) {
-  const std::string pc = root + "/pc";
-  fs::create_directories(pc);
-  ASSERT_EQ(Play(pc, Script("voyage.txt"), discovery), 0) << "online voyage; last frame " << pc << "/last.png";
-  ASSERT_EQ(Play(pc, Script("cloud_wait.txt"), discovery), 0);
-  ASSERT_GT(SaveOf(pc).version, 0) << "the company has a cloud copy";
-
+  // Delete save on the first computer, online: the start-up that follows, and the next online
+  // start, lead to a new company; the cloud copy does not bring the deleted one back.
   ASSERT_EQ(Play(pc, Script("delete_save.txt"), discovery), 0) << "last frame " << pc << "/last.png";
   EXPECT_FALSE(SaveOf(pc).present);
-  // Online again: the cloud copy does not bring the deleted company back.
-  ASSERT_EQ(Play(pc, Script("start_port.txt"), discovery), 0) << "last frame " << pc << "/last.png";
+  ASSERT_EQ(Play(pc, AfterTitleTap(root, "start_port.txt"), discovery), 0) << "last frame " << pc << "/last.png";
   EXPECT_FALSE(SaveOf(pc).present);
   // The deleted company is still there as the newest backup.
-  ASSERT_TRUE(fs::exists(pc + "/backups"));
   std::vector<std::string> sets;
   for (const auto& e : fs::directory_iterator(pc + "/backups")) sets.push_back(e.path().string());
-  ASSERT_EQ(sets.size(), 1u);
-  EXPECT_TRUE(ReadSaveSetSummary(sets[0] + "/").whole);
+  std::sort(sets.begin(), sets.end());
+  ASSERT_FALSE(sets.empty());
+  const SaveSetSummary kept = ReadSaveSetSummary(sets.back() + "/");
+  EXPECT_TRUE(kept.whole);
+  EXPECT_EQ(kept.ships, offline.ships);
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -79,6 +80,14 @@ struct Running {
   std::string shot;
 };
 
+// The game clock of a play: noon UTC of a fixed day for a data folder's first play, an hour
+// later for each play after it, so the day's orders (drawn from the start time) and every time
+// a play sees are the same on each run.
+std::string PlayClock(const std::string& dataDir) {
+  static std::map<std::string, int> plays;
+  return std::to_string(1773144000 + 3600 * plays[dataDir]++);
+}
+
 Running StartPlay(const std::string& dataDir, const std::string& script, const std::string& discoveryURL,
                   const std::vector<std::string>& extra) {
   Running r;
@@ -88,7 +97,8 @@ Running StartPlay(const std::string& dataDir, const std::string& script, const s
   r.log = dataDir + "/" + stem + ".log";
   r.shot = dataDir + "/" + stem + ".png";
   std::vector<std::string> args = {GameBinary(), "--headless", "--language", "en", "--assets", AssetsDir(),
-                                   "--data-dir", dataDir, "--script", file, "--screenshot", r.shot};
+                                   "--data-dir", dataDir, "--script", file, "--screenshot", r.shot,
+                                   "--clock", PlayClock(dataDir)};
   if (discoveryURL.empty()) args.push_back("--offline");
   else {
     args.push_back("--server");

@@ -45,9 +45,6 @@ class OnlinePlay : public ::testing::Test {
   e2e::Server server_;
 };
 
-// A new player online: the title waits for a tap (beside "I have a transfer code").
-constexpr const char* kTitleTap = "frames 300\ntap 480 320";
-
 rapidjson::Document TalkBoard(const e2e::Server& server) {
   return server.command("talk/getList", R"({"type":0,"range_min":0,"range_max":30})");
 }
@@ -67,9 +64,7 @@ TEST_F(OnlinePlay, TwoPlayersThenTheFirstMovesToAThirdComputer) {
 
   // Both players' first voyage, at the same time.
   {
-    const std::string sa = e2e::ScriptWithPrefix(a, "new_voyage.txt", kTitleTap, "voyage.txt");
-    const std::string sb = e2e::ScriptWithPrefix(b, "new_voyage.txt", kTitleTap, "voyage.txt");
-    auto results = e2e::PlayTogether({{a, sa}, {b, sb}}, url);
+    auto results = e2e::PlayTogether({{a, "voyage.txt"}, {b, "voyage.txt"}}, url);
     for (const PlayResult& r : results) ASSERT_EQ(r.status, 0) << Describe(r);
   }
   const std::string idA = e2e::AccountOf(a), idB = e2e::AccountOf(b);
@@ -93,7 +88,7 @@ TEST_F(OnlinePlay, TwoPlayersThenTheFirstMovesToAThirdComputer) {
   // A gift for everyone; the first player buys a ship (announced) and takes the gift on the map.
   ASSERT_EQ(server_.admin({"add-gift", "--item", "200", "--count", "5", "--sender", "Harbour master"}), 0);
   {
-    const PlayResult r = e2e::Play(a, e2e::ScriptWithPrefix(a, "ship_and_gift.txt", kTitleTap, "online_buy_ship.txt",
+    const PlayResult r = e2e::Play(a, e2e::ScriptWithPrefix(a, "ship_and_gift.txt", "", "online_buy_ship.txt",
                                                             "frames 60\nexpect-label 0/10/0/10/0 1\n"
                                                             "tap-button press_Gift\nframes 90\n"
                                                             "screenshot gift.png\nexpect-above 0/1/0/1/101 0\n"),
@@ -134,14 +129,14 @@ TEST_F(OnlinePlay, TwoPlayersThenTheFirstMovesToAThirdComputer) {
   {
     const std::string wrong = typed.substr(0, typed.size() - 1) + (typed.back() == 'A' ? "B" : "A");
     const PlayResult r = e2e::Play(c, e2e::WriteScript(c, "wrong.txt",
-        "frames 300\ntap-button press_TitleHaveCode\nframes 10\ntype " + wrong + "\ntap-button press_NameOK\nframes 30\n"
+        "frames 300\ntap-button press_HaveTransferCode\nframes 10\ntype " + wrong + "\ntap-button press_NameOK\nframes 30\n"
         "screenshot wrong.png\n"), url);
     EXPECT_EQ(r.status, 0) << Describe(r);
     EXPECT_TRUE(e2e::AccountOf(c).empty() || e2e::AccountOf(c) != idA);
   }
   {
     const PlayResult r = e2e::Play(c, e2e::WriteScript(c, "take.txt",
-        "frames 300\ntap-button press_TitleHaveCode\nframes 10\ntype " + typed + "\ntap-button press_NameOK\n"
+        "frames 300\ntap-button press_HaveTransferCode\nframes 10\ntype " + typed + "\ntap-button press_NameOK\n"
         "frames 400\nscreenshot taken.png\nexpect-label 0/1/0/0/100 " + gold + "\n"), url);
     ASSERT_EQ(r.status, 0) << Describe(r);
   }

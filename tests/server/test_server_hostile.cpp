@@ -163,3 +163,28 @@ TEST(ServerHostile, ConnectionsPerAddressAreCappedAndTheCrowdStarvesNobody) {
   std::string answer = other.read(5000);
   EXPECT_EQ(StatusOf(answer), 200) << answer;
 }
+
+TEST(ServerHostile, BehindALoadBalancerTheForwardedClientCounts) {
+  hvtest::ServerHarness h;
+  ASSERT_TRUE(h.start("signups_per_hour = 0\nrate_per_second = 1\nrate_burst = 2\nconnections_per_address = 2\n"
+                      "trusted_proxies = 127.0.0.1\n"));
+  const int port = h.server.port();
+  auto ping = [&](const char* from, const std::string& forwardedFor) {
+    Conn c(port, from);
+    c.send("GET /ip_release.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+           (forwardedFor.empty() ? "" : "X-Forwarded-For: " + forwardedFor + "\r\n") + "\r\n");
+    return StatusOf(c.read(5000));
+  };
+  // The balancer holds many connections for its clients: no cap for it.
+  std::vector<std::unique_ptr<Conn>> pool;
+  for (int i = 0; i < 3; ++i) pool.push_back(std::make_unique<Conn>(port));
+  // Its clients are limited one by one, by the address it appends last.
+  EXPECT_EQ(ping("127.0.0.1", "10.0.0.1"), 200);
+  EXPECT_EQ(ping("127.0.0.1", "6.6.6.6, 10.0.0.1"), 200);
+  EXPECT_EQ(ping("127.0.0.1", "10.0.0.1"), 429);
+  EXPECT_EQ(ping("127.0.0.1", "10.0.0.1, 10.0.0.2"), 200) << "another client behind the balancer";
+  // Anyone else's X-Forwarded-For is only words: the peer's own address counts.
+  EXPECT_EQ(ping("127.0.0.2", "10.0.0.3"), 200);
+  EXPECT_EQ(ping("127.0.0.2", "10.0.0.4"), 200);
+  EXPECT_EQ(ping("127.0.0.2", "10.0.0.5"), 429);
+}

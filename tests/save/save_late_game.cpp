@@ -1,4 +1,4 @@
-#include "tests/economy/save_late_game.h"
+#include "tests/save/save_late_game.h"
 
 #include <cstdio>
 #include <cstring>
@@ -91,6 +91,15 @@ int BuildLateGameState(const LateGameSize& size) {
     AddMyShip(model.shipId, ports.empty() ? 1 : ports[static_cast<size_t>(i) % ports.size()]);
   }
   SetShipSlotCount(std::max(size.ships, 4));
+  // Upgrades done and running, wear and damage: the whole ship record travels.
+  for (size_t i = 0; i < _myShipList.size(); i += 3) {
+    _SHIPDATA& ship = _myShipList[i];
+    for (int slot = 0; slot < kShipUpgradeSlots; ++slot) ship.upgradeLevel[slot] = static_cast<int32_t>((i + slot) % 4);
+    if (i % 2 == 0) ship.upgradeFinishTime[0] = today + 600 + static_cast<int32_t>(i);
+    UpdateShipData(&ship);
+    ship.damage = static_cast<float>(i % 5);
+    ship.wear = 12.5f * static_cast<float>(i);
+  }
   if (!_myShipList.empty()) rm.myShipID = _myShipList.front().uid;
 
   for (int i = 0; i < size.orders && !ports.empty(); ++i) {

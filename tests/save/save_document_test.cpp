@@ -28,7 +28,7 @@
 #include "foundation/data_file.h"
 #include "foundation/helpers.h"
 #include "staff/employee.h"
-#include "tests/economy/save_late_game.h"
+#include "tests/save/save_late_game.h"
 #include "tests/fleet/fleet_fixture.h"
 #include "world/my_port.h"
 #include "world/port_db.h"
@@ -246,6 +246,9 @@ TEST_F(SaveTest, DocumentBytesCarryAChecksumAndOlderDocumentsStillRead) {
   // A length that lies about the file.
   WriteScrambled(kSaveDocumentFile, {0xFF, 0xFF, 0xFF, 0x7F, '{', '}'});
   EXPECT_FALSE(LoadJsonFile());
+  // Fifteen bytes or fewer hold no save.
+  WriteDocumentText("{\"level\":12345}");
+  EXPECT_FALSE(LoadJsonFile());
 
   const std::string text = "{\"level\":5,\"coin\":10}";
   const std::vector<uint8_t> bytes = SaveDocumentFileBytes(text);
@@ -425,7 +428,8 @@ TEST_F(SaveTest, DelSaveFileKeepsABackupAndANewGameStartsClean) {
   Save(false);
   DelSaveFile();
   EXPECT_FALSE(IsSaveFile());
-  EXPECT_FALSE(fs::exists(live(kSaveDocumentFile)));
+  for (const std::string& name : SaveSetFileNames()) EXPECT_FALSE(fs::exists(live(name))) << name;
+  EXPECT_GT(ReadSaveVersionFloor(), 0) << "the next save goes on past the deleted one";
   EXPECT_EQ(GetMyPortCount(), 0);
   EXPECT_TRUE(__dataRecordList.empty());
   ASSERT_EQ(ListSaveBackups().size(), 1u);
@@ -621,6 +625,7 @@ TEST_F(LateGameSaveTest, EveryStageOfAVoyageContinuesExactlyAfterARestart) {
   ship.portId = a;
   const int uid = ship.uid;
   AddStaff(kWorkCaptain, uid, {8}, 10);
+  ASSERT_GT(GetMyShipCrewSkill(GetMyShip(uid), kWorkCaptain, "항해 속도"), 0.0f) << "the captain sails faster";
   // Legs of different lengths, so that each port of call has a time of its own.
   auto pushPaths = [a, b, c] {
     for (auto [from, to] : std::vector<PathPair>{{a, b}, {b, c}, {a, c}}) {
