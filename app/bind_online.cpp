@@ -100,7 +100,7 @@ void BindOnlineUnits() {
     OpenPopup(title.c_str(), message.c_str(), target, type, -1);
   };
   view.openToast = [](const std::string& text) { OpenToast(text.c_str()); };
-  BindOnlineViews();
+  BindOnlineDialogs();
   BindOnlinePlay();
 }
 

@@ -17,12 +17,14 @@
 #include "save/save_files.h"
 #include "app/session_notifications.h"
 #include "app/window_settings.h"
+#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/http_client.h"
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/testing.h"
+#include "foundation/host_bridge.h"
 #include "foundation/table_check.h"
 #include "world/world_files_check.h"
 #include "engine/user_default.h"
@@ -69,6 +71,11 @@ int main(int argc, char** argv) {
   // The script is read before the window opens, so a bad line costs no start-up.
   engine::testing::Script script;
   if (!options.script.empty() && !script.load(options.script)) return fail(script.error(), 1);
+
+  if (options.clockStart > 0) {
+    engine::Clock::holdAt(options.clockStart * 1000);
+    engine::Clock::advanceWithFrames(true);
+  }
 
   engine::FileUtils& files = engine::FileUtils::instance();
   files.setSearchPaths({options.assetsDir});
@@ -120,6 +127,9 @@ int main(int argc, char** argv) {
     config.fullscreen = remembered.fullscreen;
   }
   if (!director.init(config)) return 1;  // the director has said why, in one line
+  // Nobody sits at a headless run's desktop: its notifications stay in the game and never
+  // start the desktop notifier (which would only complain that there is no session).
+  if (options.headless) M_SetNotificationLauncher([](const std::vector<std::string>&) { return true; });
   // Headless runs have no desktop around them to take the focus away.
   director.setIdleWhenUnfocused(!options.headless);
   director.setOnFullscreenChanged([](bool) { app::StoreWindowSettings(); });

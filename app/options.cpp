@@ -64,6 +64,8 @@ std::string LaunchUsage() {
          "  --restore-backup N bring back save backup N (1 = newest; the current save is\n"
          "                     kept as a backup first), then play it\n"
          "  --editor           offer the world editor on the world map (a designer's tool)\n"
+         "  --clock SECONDS    start the game clock at this time (seconds since 1970) and move\n"
+         "                     it by exactly one frame's time per frame (scripted plays)\n"
          "  --help             this text\n";
 }
 
@@ -135,6 +137,14 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions* out
         *error = "--frames needs a whole number of frames, not '" + value + "'";
         return false;
       }
+    } else if (flag == "--clock") {
+      if (!takeValue()) return false;
+      int seconds = 0;
+      if (!parseCount(value, 1, 2147483647, &seconds)) {
+        *error = "--clock needs a time in seconds since 1970, not '" + value + "'";
+        return false;
+      }
+      o.clockStart = seconds;
     } else if (flag == "--window") {
       if (!takeValue()) return false;
       if (!parseWindow(value, &o.windowWidth, &o.windowHeight)) {

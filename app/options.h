@@ -1,6 +1,7 @@
 #pragma once
 // The game's command line: parsing, defaults that depend on the environment, and the help text.
 // Kept apart from main() so the launch can change without touching it.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct LaunchOptions {
   bool demo = false;       // the engine demonstration instead of the game
   int restoreBackup = 0;   // bring back save backup set N (1 = newest) before starting
   bool editor = false;     // show the world editor's button on the world map
+  int64_t clockStart = 0;  // the game clock starts here (seconds since 1970) and runs with the frames; 0: the system clock
   bool help = false;
 };
 

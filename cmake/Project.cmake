@@ -26,6 +26,9 @@ function(hv_test name)
   target_compile_options(${name} PRIVATE ${HV_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(TARGET hv_test_clock)
+    target_link_libraries(${name} PRIVATE hv_test_clock)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/clock.h"
 #include "engine/director_input.h"
 #include "engine/font_cache.h"
 #include "engine/label.h"
@@ -214,6 +215,7 @@ void Director::run() {
 void Director::stepFrame(float dt) {
   inFrame_ = true;
   lastDt_ = dt;
+  Clock::frameStepped(dt);
   applySceneChange();
   if (pollEvents_ && window_) pollAndDispatch();
   scheduler_->update(dt);

@@ -235,7 +235,7 @@ std::unique_ptr<Label::Layout> Label::measure(float scale, float fontSize) const
     adv[i] = a;
   }
 
-  auto emitLine = [&](size_t a, size_t b) {
+  auto makeLine = [&](size_t a, size_t b) {
     while (b > a && cps[b - 1] == ' ') --b;  // trailing spaces do not count for alignment
     Layout::Line line;
     for (size_t i = a; i < b;) {
@@ -249,8 +249,9 @@ std::unique_ptr<Label::Layout> Label::measure(float scale, float fontSize) const
       line.runs.push_back(std::move(run));
       i = j;
     }
-    L->lines.push_back(std::move(line));
+    return line;
   };
+  auto emitLine = [&](size_t a, size_t b) { L->lines.push_back(makeLine(a, b)); };
 
   size_t start = 0;
   for (size_t p = 0; p <= cps.size(); ++p) {
@@ -262,7 +263,10 @@ std::unique_ptr<Label::Layout> Label::measure(float scale, float fontSize) const
     size_t lastBreak = std::string::npos;  // a line may end just before this index
     for (size_t i = start; i < end;) {
       uint32_t c = cps[i];
-      if (wrap > 0 && c != ' ' && i > lineStart && width + float(adv[i]) > wrap) {
+      // The sum of advances is a close guess; a shaped run can be a few pixels wider, so
+      // near the edge the line is measured as it will be drawn.
+      if (wrap > 0 && c != ' ' && i > lineStart && width + float(adv[i]) > wrap * 0.9f &&
+          float(makeLine(lineStart, i + 1).width) > wrap) {
         size_t cut = breaksAnywhere(c) || lastBreak == std::string::npos || lastBreak <= lineStart
                          ? i
                          : lastBreak;

@@ -6,10 +6,10 @@
 
 namespace engine {
 
-const PlistValue* PlistValue::get(const std::string& key) const {
+const PlistValue* PlistValue::get(const std::string& name) const {
   if (type != Type::Dict) return nullptr;
-  for (const auto& [k, v] : dict)
-    if (k == key) return &v;
+  for (const PlistValue& member : dict)
+    if (member.key == name) return &member;
   return nullptr;
 }
 
@@ -236,7 +236,8 @@ class Reader {
         if (!kself && !text("key", &key)) return false;
         PlistValue v;
         if (!value(&v, depth + 1)) return false;
-        out->dict.emplace_back(std::move(key), std::move(v));
+        v.key = std::move(key);
+        out->dict.push_back(std::move(v));
       }
     }
     return fail("unknown element <" + tag + ">");

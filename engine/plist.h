@@ -15,7 +15,10 @@ struct PlistValue {
   std::string text;   // strings; also the literal of numbers
   double number = 0;  // integer, real, bool (0/1)
   std::vector<PlistValue> array;
-  std::vector<std::pair<std::string, PlistValue>> dict;  // in file order
+  // Members in file order, each with its key. (A vector of the type itself, as array is:
+  // the standard allows that while the type is incomplete, but not a vector of pairs.)
+  std::vector<PlistValue> dict;
+  std::string key;  // of a dict member
 
   const PlistValue* get(const std::string& key) const;  // dict member or null
   std::string getString(const std::string& key, const std::string& fallback = "") const;

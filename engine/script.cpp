@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -218,6 +219,10 @@ bool Script::parse(const std::string& text, const std::string& sourceName) {
       if (args.size() != 1) return fail(lineNo, "usage: tap-button CALLBACK_NAME");
       c.kind = ScriptCommand::Kind::TapButton;
       c.text = args[0];
+    } else if (name == "tap-button-if") {
+      if (args.size() != 1) return fail(lineNo, "usage: tap-button-if CALLBACK_NAME");
+      c.kind = ScriptCommand::Kind::TapButtonIf;
+      c.text = args[0];
     } else if (name == "drag") {
       if (!needNumbers(4, 5, "drag X1 Y1 X2 Y2 [FRAMES]")) return false;
       c.frames = 10;
@@ -271,6 +276,12 @@ bool Script::parse(const std::string& text, const std::string& sourceName) {
       if (args.size() != 2 || !parseTagPath(args[0], &tags) || !parseWholeNumber(args[1], &c.least))
         return fail(lineNo, "usage: expect-above TAG/TAG/... NUMBER");
       c.kind = ScriptCommand::Kind::ExpectAbove;
+      c.path = args[0];
+    } else if (name == "echo-label") {
+      std::vector<int> tags;
+      if (args.size() != 1 || !parseTagPath(args[0], &tags))
+        return fail(lineNo, "usage: echo-label TAG/TAG/...");
+      c.kind = ScriptCommand::Kind::EchoLabel;
       c.path = args[0];
     } else if (name == "screenshot") {
       if (rest.empty()) return fail(lineNo, "usage: screenshot FILE.png");
@@ -327,6 +338,14 @@ bool Script::runOne(const ScriptCommand& c) {
       tapNode(b);
       return true;
     }
+    case K::TapButtonIf: {
+      // For what may or may not be up (a notice that comes at its own time): taps the button
+      // when it shows, and takes the same two frames either way.
+      ControlButton* b = findButton(c.text);
+      if (b && b->isVisibleInTree()) tapNode(b);
+      else stepFrames(2);
+      return true;
+    }
     case K::Drag:
       drag(Vec2(c.args[0], c.args[1]), Vec2(c.args[2], c.args[3]), c.frames);
       return true;
@@ -369,6 +388,15 @@ bool Script::runOne(const ScriptCommand& c) {
       if (value <= c.least)
         return fail(c.line, "label " + c.path + " shows " + shown(text) + ", expected more than " +
                                 std::to_string(c.least));
+      return true;
+    }
+    case K::EchoLabel: {
+      Node* n = findByTagPath(c.path);
+      if (!n) return fail(c.line, "no node at " + c.path);
+      std::string text;
+      if (!readText(n, &text)) return fail(c.line, "node " + c.path + " shows no text");
+      std::printf("label %s: %s\n", c.path.c_str(), text.c_str());
+      std::fflush(stdout);
       return true;
     }
     case K::Screenshot:

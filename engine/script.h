@@ -10,8 +10,8 @@ namespace engine::testing {
 
 struct ScriptCommand {
   enum class Kind {
-    Frames, Tap, TapNode, TapButton, Drag, Pinch, Type, Back, Key, Wheel, Clock, ExpectLabel,
-    ExpectAbove, Screenshot,
+    Frames, Tap, TapNode, TapButton, TapButtonIf, Drag, Pinch, Type, Back, Key, Wheel, Clock, ExpectLabel,
+    ExpectAbove, Screenshot, EchoLabel,
   };
   Kind kind = Kind::Frames;
   int line = 0;          // 1-based line in the source

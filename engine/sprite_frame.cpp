@@ -159,7 +159,8 @@ bool SpriteFrameCache::addParsed(const PlistValue& root, RefPtr<Texture2D> textu
   }
   // Validate everything first so a damaged sheet adds nothing.
   std::vector<std::pair<std::string, RefPtr<SpriteFrame>>> parsed;
-  for (const auto& [name, d] : frames->dict) {
+  for (const PlistValue& d : frames->dict) {
+    const std::string& name = d.key;
     Rect rect;
     bool rotated;
     Vec2 offset;

@@ -66,6 +66,14 @@ int MyGoodsProfitFor(int transCost, int star, double distanceCost, float bonusPe
 // (also without a ship): the route gets the 25 percent full-load bonus.
 bool IsMyShipFullyLoaded(int shipUid);
 
+// The first voyage. The ship can sail from one port to another owned port in one leg (a sail
+// path within its range, a port large enough for it).
+bool CanShipSailDirect(const _SHIPDATA* ship, int from, int to);
+// A gold order of the type at the port that the current ship can load and sail in one leg;
+// one is made for the nearest such port when the port has none. Its id, or 0 when the ship
+// cannot carry the type or no port lies within one leg.
+int EnsureFirstVoyageOrder(int port, int type);
+
 // Delivery at a port of call: 1 when anything was delivered.
 int FinishMyGoodsLoad(_SHIPDATA* ship, int port);
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "economy/currency.h"
+#include "economy/data_record.h"
 #include "economy/play_record.h"
 #include "economy/text_format.h"
 #include "fleet/cargo.h"
@@ -78,7 +79,9 @@ void UpateVIPGoodsSec() {
   if (next <= 0 || TooFarAhead(next, now, kLongestOfferGap)) next = AddClamped(now, kOfferStep * M_Rand(1, 3));
   if (now >= next && static_cast<int>(__vipGoodsList.size()) <= GetMyPortCount() / 4) {
     next = AddClamped(now, kOfferStep * M_Rand(1, 20));
-    if (!Offer(now)) return;
+    // A new company's first voyage is the guidance's: offers (and their notices) begin once a
+    // ship has reached a port of call.
+    if (GetDataRecordTotalCount() > 0 && !Offer(now)) return;
   }
   std::erase_if(__vipGoodsList, [&](const _VIPGOODSORDER& v) {
     return v.expireTime <= now || TooFarAhead(v.expireTime, now, 60 * kLongestOfferMinutes);

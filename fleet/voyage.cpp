@@ -19,6 +19,12 @@ int32_t __nextEnemySec = 0;
 
 namespace {
 
+// The list holds a reference to every voyage, rivals' included; those go when the process
+// ends, before the list itself (defined above in this file, so destroyed after this).
+struct ReleaseVoyagesAtExit {
+  ~ReleaseVoyagesAtExit() { InitSailingShipData(); }
+} s_releaseVoyagesAtExit;
+
 // A speed this low (a ship wrecked past its durability) already gives the time cap.
 constexpr float kSlowestSpeed = 0.001f;
 

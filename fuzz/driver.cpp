@@ -1,7 +1,12 @@
 // A small stand-in for libFuzzer so that every fuzz target also runs in the normal build.
 // It feeds the corpus files first, then byte-level mutations of them (or of random bytes
-// when there is no corpus) until the time budget is spent. A crash or sanitizer report
-// ends the process, which fails the test.
+// when there is no corpus): a fixed number of runs from a fixed seed, so a run is the same
+// every time (a time budget, when given, only ends it early). A crash or sanitizer report
+// ends the process, which fails the test; the input that did it is kept in a file first.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +20,50 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// The sanitizers call this back before they end the process with their report.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The input being run, for the crash handlers, which may only make async-signal-safe calls:
+// the file name is made before every run.
+const uint8_t* g_input = nullptr;
+size_t g_inputSize = 0;
+char g_crashPath[4096] = "";
+
+void KeepCrashingInput() {
+  static volatile sig_atomic_t kept = 0;
+  if (kept || !g_crashPath[0]) return;
+  kept = 1;
+  int fd = ::open(g_crashPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return;
+  for (size_t at = 0; at < g_inputSize;) {
+    ssize_t n = ::write(fd, g_input + at, g_inputSize - at);
+    if (n <= 0) break;
+    at += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  const char note[] = "fuzz: the crashing input is kept in ";
+  (void)!::write(2, note, sizeof note - 1);
+  (void)!::write(2, g_crashPath, std::strlen(g_crashPath));
+  (void)!::write(2, "\n", 1);
+}
+
+void OnFatalSignal(int sig) {
+  KeepCrashingInput();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void Run(const Bytes& input, const std::string& artifacts, unsigned long run) {
+  std::snprintf(g_crashPath, sizeof g_crashPath, "%s/crash-%lu", artifacts.c_str(), run);
+  g_input = input.data();
+  g_inputSize = input.size();
+  LLVMFuzzerTestOneInput(input.data(), input.size());
+}
+
 
 std::vector<Bytes> ReadCorpus(const std::string& dir) {
   std::vector<Bytes> corpus;
@@ -70,22 +115,31 @@ void Mutate(Bytes& b, std::mt19937_64& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 10;
-  std::string corpusDir;
+  double seconds = 0;  // 0: no time budget
+  unsigned long maxRuns = 100000;
+  std::string corpusDir, artifacts = ".";
   uint64_t seed = 1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) maxRuns = std::strtoul(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--corpus") && i + 1 < argc) corpusDir = argv[++i];
+    else if (!std::strcmp(argv[i], "--artifacts") && i + 1 < argc) artifacts = argv[++i];
     else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
   }
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(sig, OnFatalSignal);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(KeepCrashingInput);
+
   std::vector<Bytes> corpus = ReadCorpus(corpusDir);
-  for (const Bytes& b : corpus) LLVMFuzzerTestOneInput(b.data(), b.size());
+  unsigned long runs = 0;
+  for (const Bytes& b : corpus) Run(b, artifacts, runs++);
 
   std::mt19937_64 rng(seed);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  unsigned long runs = corpus.size();
+  const auto start = std::chrono::steady_clock::now();
+  auto outOfTime = [&] {
+    return seconds > 0 && std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds);
+  };
   Bytes input;
-  while (std::chrono::steady_clock::now() < end) {
+  while (runs < maxRuns && !outOfTime()) {
     if (!corpus.empty() && rng() % 4 != 0) {
       input = corpus[rng() % corpus.size()];
     } else {
@@ -93,9 +147,10 @@ int main(int argc, char** argv) {
       for (auto& c : input) c = static_cast<uint8_t>(rng());
     }
     Mutate(input, rng);
-    LLVMFuzzerTestOneInput(input.data(), input.size());
-    ++runs;
+    Run(input, artifacts, runs++);
   }
-  std::printf("fuzz: %lu executions in %.0f s (%zu corpus files)\n", runs, seconds, corpus.size());
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("fuzz: %lu executions in %.1f s (%zu corpus files, seed %llu)\n", runs, took, corpus.size(),
+              static_cast<unsigned long long>(seed));
   return 0;
 }

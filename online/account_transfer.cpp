@@ -4,6 +4,8 @@
 
 #include "foundation/data_file.h"
 #include "foundation/helpers.h"
+#include "foundation/local_text.h"
+#include "online/online_view.h"
 #include "online/json_helpers.h"
 #include "online/quor_network.h"
 
@@ -92,6 +94,7 @@ bool QuorNetwork::handleAccountTransfer(const std::string& cmd, int result, cons
     if (codeIssuedUntil != 0) {
       // This install handed its company on with a transfer code, and the server ended its secret.
       movedAway = true;
+      OnlineOpenPopup("", GetLocalString("이 회사는 다른 컴퓨터로 옮겨졌습니다. 이 컴퓨터에서는 오프라인으로만 플레이됩니다."));
       return false;
     }
     if (accountRenewed) return false;  // once a run

@@ -46,16 +46,13 @@ CloudStepResult ApplyCloudStep(bool downloadReplied) {
   }
   out.choice = DecideCloudSave(out.replaced, ReadSaveVersionFloor(), cloud);
   if (out.choice != CloudChoice::kTakeCloud) return out;
-  // saveDownloadSaveDataToFile keeps the local save as a backup set first.
-  if (!net->saveDownloadSaveDataToFile()) {
+  rapidjson::Document doc;
+  doc.Parse(net->downloadData.data(), net->downloadData.size());
+  if (!TakeSaveDocument(doc, cloud.version)) {
     out.choice = out.replaced.present ? CloudChoice::kKeepLocalAndUpload : CloudChoice::kKeepLocal;
     return out;
   }
-  Load();
-  if (!sys.gameLoaded) return out;
   out.taken = true;
-  if (GetSaveDataVersion() < cloud.version) SetSaveDataVersion(cloud.version);
-  Save(false);
   return out;
 }
 

@@ -111,6 +111,12 @@ int GetLoadJsonSaveTimeSec();
 // is unknown or does not load whole.
 bool RestoreSaveBackupAndLoad(int n);
 
+// Makes a downloaded save document the save: the live save is kept as a backup, the device's
+// own fields of the play record stay, the document's sections replace the company, and the
+// whole set is written with at least that version. False (the live save as it was) when the
+// backup or the set could not be written.
+bool TakeSaveDocument(const rapidjson::Document& document, int32_t version);
+
 // A save document text that marks a deleted save, and whether a document is one.
 std::string DeletedSaveDocumentText(int32_t version);
 bool IsDeletedSaveDocument(const rapidjson::Value& document);

@@ -383,6 +383,21 @@ bool RestoreSaveBackupAndLoad(int n) {
   return WriteSaveSet(nullptr);
 }
 
+bool TakeSaveDocument(const rapidjson::Document& document, int32_t version) {
+  if (!document.IsObject() || IsDeletedSaveDocument(document)) return false;
+  if (!MakeSaveBackup()) return false;
+  Load();
+  if (sys.saveDamaged) return false;
+  __isSavingToFile = true;
+  LoadJson(document);
+  __isSavingToFile = false;
+  sys.gameLoaded = true;
+  __saveDataIndex = std::max({__saveDataIndex, version, ReadSaveVersionFloor()});
+  if (WriteSaveSet(nullptr)) return true;
+  Load();  // the save on disk is still the one it was
+  return false;
+}
+
 void DownloadSaveFile() {
   const SaveServerLink& link = GetSaveServerLink();
   if (link.downloadSaveFile) link.downloadSaveFile("save", link.cloudID ? link.cloudID() : std::string(), 0);

@@ -97,6 +97,8 @@ struct GameServer::Impl {
   int port = 0;
   std::string baseUrl, policyPage, helpPage;
 
+  double steadyNow() const { return options.steadyClock ? options.steadyClock() : SteadySeconds(); }
+
   int64_t now() const {
     if (options.clock) return options.clock();
     using namespace std::chrono;
@@ -170,7 +172,7 @@ void GameServer::Impl::command(const HttpRequest& req, HttpResponse& res, const 
     reply(200, ErrorBody(kBadApp, cmd, "unknown application"));
     return;
   }
-  if (c.auth == Auth::Signup && !signups->allow(req.remote_addr, SteadySeconds())) {
+  if (c.auth == Auth::Signup && !signups->allow(req.remote_addr, steadyNow())) {
     reply(429, ErrorBody(kRateLimited, cmd, "too many new accounts from this address"));
     return;
   }
@@ -200,7 +202,7 @@ void GameServer::Impl::routes() {
       res.set_content(ErrorBody(result, "", message), kJson);
       return true;  // the body stays unread and the connection closes
     };
-    if (!requests->allow(req.remote_addr, SteadySeconds()))
+    if (!requests->allow(req.remote_addr, steadyNow()))
       return refuse(429, kRateLimited, "too many requests");
     if (req.has_header("Content-Encoding") && req.get_header_value("Content-Encoding") != "identity")
       return refuse(415, kBadRequest, "compressed bodies are not accepted");

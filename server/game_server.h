@@ -13,6 +13,8 @@ struct ServerOptions {
   std::string dataDir;  // server.conf and the database live here; created when missing
   // Seconds since 1970; the system clock when empty. Tests move time with it.
   std::function<int64_t()> clock;
+  // Seconds on a clock that never jumps, for the rate limits; the steady clock when empty.
+  std::function<double()> steadyClock;
 };
 
 class GameServer {

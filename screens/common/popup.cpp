@@ -169,7 +169,19 @@ void UpdatePopup(engine::Node* scene) {
     if (parent && parent->isRunning()) {
       engine::RefPtr<PopupScene> popup = PopupScene::fromRequest(first);
       if (popup) {
-        parent->addChild(popup, 99);
+        int z = 99;
+        // A panel laid over the screen (the shop, the talk board) lies beside it in its scene;
+        // a popup of the screen must show in front of that panel, not under it.
+        if (engine::Node* screenScene = parent->getParent(); !first.target && parent == GameScene::sharedScene() && screenScene) {
+          int above = -1;
+          for (const auto& sibling : screenScene->getChildren())
+            if (sibling.get() != parent && sibling->isVisible()) above = std::max(above, sibling->getLocalZOrder());
+          if (above >= z) {
+            parent = screenScene;
+            z = above + 1;
+          }
+        }
+        parent->addChild(popup, z);
       } else {
         // Without its layout the request can never be shown; keep the queue moving.
         __popUpList.pop_front();

@@ -3,6 +3,8 @@
 #include "engine/control_button.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "economy/currency.h"
 #include "economy/play_record.h"
@@ -178,7 +180,8 @@ void PopupScene::onEnter() {
   // Cover the whole screen whatever the parent's own offset.
   if (Node* parent = getParent()) setPosition(parent->convertToNodeSpace(engine::Vec2(0, 0)));
 
-  setLabel(this, "0/1", request_.title);
+  // A popup asked for without a title still names itself in its title bar.
+  setLabel(this, "0/1", request_.title[0] ? request_.title : "알림");
   if (request_.message[0]) {
     setLabel(this, "0/2/9", request_.message);
     setLabel(this, "0/3/9", request_.message);
@@ -244,6 +247,9 @@ void PopupScene::onEnter() {
 
 void PopupScene::onExit() {
   if (g_onScreen == this) g_onScreen = nullptr;
+  // The target is the node we are shown on (or its screen), which holds us as a child: off
+  // the screen the reference would keep the two alive for each other.
+  request_.target = nullptr;
   engine::EventDispatcher& events = engine::Director::instance().getEventDispatcher();
   if (blocker_) events.removeEventListener(blocker_.get());
   if (keys_) events.removeEventListener(keys_.get());
@@ -312,9 +318,14 @@ void PopupScene::KEY_POPUP_SHARE(Node* sender, int event) {
     online::FbLogin();
     return;
   }
+  // The share carries its own title and message; a share without them sends the popup's
+  // texts as the player reads them, never a text key.
   const _POPUPSHARE& s = request_.share;
-  online::FbDoShare(request_.title, request_.message, s.link, s.picture, s.rewardGold,
-                    s.rewardStars);
+  const std::string title(s.title, strnlen(s.title, sizeof s.title));
+  const std::string message(s.message, strnlen(s.message, sizeof s.message));
+  online::FbDoShare(title.empty() ? GetLocalString(request_.title) : title,
+                    message.empty() ? GetLocalString(request_.message) : message, s.link, s.picture,
+                    s.rewardGold, s.rewardStars);
   KEY_POPUP_CLOSE(sender, event);
 }
 

@@ -67,6 +67,18 @@ bool AddOverlay(const std::string& className, engine::Node* parent, int arg) {
   return true;
 }
 
+bool OpenOverScreen(const std::string& className, engine::Node* parent, int arg, int tag) {
+  auto it = Overlays().find(className);
+  if (!parent || it == Overlays().end() || !it->second) return PushScreen(className, arg);
+  engine::RefPtr<engine::Node> overlay = it->second(arg);
+  if (!overlay) return false;
+  // Beside the screen in its scene, where a panel pushed on its own lies in a scene of its own:
+  // the two are addressed alike.
+  engine::Node* scene = parent->getParent() ? parent->getParent() : parent;
+  scene->addChild(overlay, 100, tag);
+  return true;
+}
+
 void ResetScreenRegistry() {
   Registry().clear();
   Overlays().clear();

@@ -35,3 +35,7 @@ bool IsOverlayRegistered(const std::string& className);
 // Adds the named overlay to parent; false (and nothing changes) when it cannot be made or
 // there is no parent.
 bool AddOverlay(const std::string& className, engine::Node* parent, int arg = 0);
+// Lays the named panel over the screen `parent` (in the screen's scene, under the tag, as a panel
+// pushed on its own is held), so the screen stays drawn and running beneath; without an
+// overlay of that name, pushes it.
+bool OpenOverScreen(const std::string& className, engine::Node* parent, int arg, int tag);

@@ -37,7 +37,9 @@
 #include "screens/common/toast.h"
 #include "screens/community/community_desktop_options.h"
 #include "screens/community/community_hooks.h"
+#include "screens/community/backup_list.h"
 #include "screens/community/community_ui.h"
+#include "screens/online/account_options.h"
 #include "screens/start/logo_scene.h"
 #include "staff/employee.h"
 #include "world/my_port.h"
@@ -730,15 +732,20 @@ void GameCommunityScene::setUpOption() {
   name += net->getUserName();
   SetLabel(p, "0/11", name);
   SetVisible(p, "0/11", !net->getUserName().empty());
+  AddAccountOptionButtons(p);
   AddDesktopOptionsButton(p);
+  AddBackupButton(p);
 }
 
 void GameCommunityScene::updateOption() {
   Node* p = page(kTabOption);
   if (!p || !p->isVisible()) return;
-  SetVisible(p, "0/0/1", M_GetBGMVolume() > 0);
-  SetVisible(p, "0/1/1", !M_IsMuteSound());
-  SetVisible(p, "0/2/1", M_Push_IsOn());
+  // Each switch shows one of its two buttons: ON lies over OFF, whose title would show through.
+  const bool on[] = {M_GetBGMVolume() > 0, !M_IsMuteSound(), M_Push_IsOn()};
+  for (int row = 0; row < 3; ++row) {
+    SetVisible(p, "0/" + std::to_string(row) + "/1", on[row]);
+    SetVisible(p, "0/" + std::to_string(row) + "/0", !on[row]);
+  }
   if (auto* button = engine::findLayoutNode<engine::ControlButton>(p, "1/1")) {
     const std::string name = LanguageName(GetLocalLanguage());
     if (button->getTitleForState(engine::ControlState::Normal) != name)
@@ -749,6 +756,12 @@ void GameCommunityScene::updateOption() {
   const bool signedIn = community::SocialIsLogin();
   SetVisible(p, "0/200/0", !signedIn);
   SetVisible(p, "0/200/1", !signedIn);
+  UpdateAccountOptionButtons(p);
+  // The name may have changed in the name dialog.
+  std::string name(1, ' ');
+  name += QuorNetwork::share()->getUserName();
+  if (auto* label = engine::findLayoutNode<engine::Label>(p, "0/11"); label && label->getString() != name)
+    label->setString(name);
 }
 
 void GameCommunityScene::pressLanguage(int buttonTag) {
@@ -757,6 +770,8 @@ void GameCommunityScene::pressLanguage(int buttonTag) {
   const int before = GetLocalLanguage();
   SetLocalLanguage(language);
   SaveLocalLanguage();
+  // The costume catalogue holds its names translated; read it again in the new language.
+  if (before != language) clEmployeeManager::share()->loadCostumeData();
   Node* parent = getParent();
   if (!parent) return;
   if (before != language) {

@@ -62,6 +62,14 @@ void OnlineNameDialog::setup(const std::string& suggested, std::function<void(co
     box->setText(suggested);
     box->setPlaceHolder(GetLocalString("이름"));
     box->onReturn = [this](engine::EditBox*) { press_NameOK(this, 0); };
+    // The suggested name stands selected: the first keys typed replace it, a first Backspace
+    // edits it.
+    replaceSuggested_ = !suggested.empty();
+    box->onChanged = [this](engine::EditBox* b, const std::string& text) {
+      if (!replaceSuggested_) return;
+      replaceSuggested_ = false;
+      if (text.size() > suggested_.size() && text.rfind(suggested_, 0) == 0) b->setText(text.substr(suggested_.size()));
+    };
   }
   setWaiting(false);
   setLine("0/4", "");

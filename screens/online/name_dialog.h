@@ -41,6 +41,7 @@ class OnlineNameDialog : public OnlineDialog {
   std::function<int()> state_;
   std::string suggested_;
   bool waiting_ = false;
+  bool replaceSuggested_ = false;
 };
 
 // Opens the dialog over everything (one at a time: a second call refills the one shown).

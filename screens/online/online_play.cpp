@@ -5,10 +5,14 @@
 #include "economy/model_hooks.h"
 #include "economy/play_record.h"
 #include "economy/progression.h"
+#include "foundation/data_file.h"
 #include "online/quor_network.h"
 #include "online/rank.h"
 #include "online/server_content.h"
+#include "online/social.h"
+#include "screens/common/game_hooks.h"
 #include "screens/common/online_hooks.h"
+#include "screens/common/popup.h"
 
 namespace online_play {
 namespace {
@@ -22,6 +26,9 @@ struct GiftClaim {
 GiftClaim g_claim;
 
 QuorNetwork* Net() { return QuorNetwork::share(); }
+
+// Written once the player was asked for a name on this data folder.
+constexpr const char* kNameAskedFile = "com.quorvix.harbovale.net.named";
 
 std::string ScoreName() {
   const std::string name = Net()->getUserName();
@@ -43,6 +50,16 @@ void WorldMapOpened() {
 void PortScreenOpened(int) {
   if (!IsOnline()) return;
   Net()->requestMailList();
+}
+
+void AskPublicNameOnce() {
+  if (!IsOnline() || IsTutorialStepRunning() || !IsPopupQueueIdle() || FBManager::share()->isLoggedIn()) return;
+  if (M_GetFileSize(kNameAskedFile) > 0) return;
+  QuorFile* file = M_OpenFile(kNameAskedFile, "w+", true);
+  if (!file) return;
+  M_WriteFileInt(file, 1);
+  M_CloseFile(file);
+  FBManager::share()->login();  // the name dialog, with the default name to keep or change
 }
 
 int ServerGiftCount() { return IsOnline() && !g_claim.waiting ? M_Gift_GetCount() : 0; }

@@ -20,6 +20,10 @@ bool IsOnline();
 void WorldMapOpened();
 void PortScreenOpened(int portId);
 
+// The first time the world map opens online, the player is asked for the public name (a
+// default from the account id is offered); asked once per data folder, changed in options.
+void AskPublicNameOnce();
+
 // Server gifts: how many wait, and handing the newest out. The gift is claimed on the server
 // first and paid when the server confirms the claim (UpdateGiftClaim, every frame of the map),
 // so it is paid once, also when the game stops half-way.

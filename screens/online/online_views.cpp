@@ -9,7 +9,7 @@
 #include "screens/online/name_dialog.h"
 #include "screens/online/sponsor_panel_view.h"
 
-void BindOnlineViews() {
+void BindOnlineDialogs() {
   OnlineView& view = GetOnlineView();
   view.askDisplayName = [](const std::string& suggested) {
     OpenNameDialog(
@@ -27,5 +27,9 @@ void BindOnlineViews() {
     // Without a panel on screen nobody could close the video: end it at once, unrewarded.
     if (!OpenSponsorPanel()) SponsorPanel::instance().close();
   };
+}
+
+void BindOnlineViews() {
+  BindOnlineDialogs();
   InstallAdBanner();
 }

@@ -32,9 +32,11 @@
 #include "screens/common/online_hooks.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
+#include "screens/common/port_news.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/screen_registry.h"
+#include "screens/common/staff_badge.h"
 #include "screens/common/toast.h"
 #include "screens/online/online_play.h"
 #include "screens/ships/ui_list_node.h"
@@ -49,6 +51,9 @@ using engine::RefPtr;
 using engine::Vec2;
 
 namespace {
+
+// The panels laid over this screen (the community and talk panels), tagged as when pushed.
+constexpr int kOverScreenTag = 10000;
 
 GamePortScene* g_shared = nullptr;
 
@@ -504,13 +509,8 @@ void GamePortScene::updatePortUI() {
 
 void GamePortScene::refreshBadges() {
   clEmployeeManager* s = staff();
-  // The staff badge follows the world map's rule.
-  bool staffBadge = s && s->newBadge;
-  if (s && !staffBadge) {
-    const int idle = s->getIdleCount(1);
-    staffBadge = idle > 0 && idle < s->getSecretarySlot();
-  }
-  showPath(this, "20/6/1", staffBadge);
+  // The staff badge follows the world map's rule, all three parts of it.
+  showPath(this, "20/6/1", StaffNeedsAttention());
   bool captain = false;
   if (const _SHIPDATA* ship = GetCurrentMyShip(); ship && ship->portId == portId_) {
     if (s && s->getIdleCount(2) > 0 && !s->getByWork(2, ship->uid)) captain = true;
@@ -726,6 +726,12 @@ void GamePortScene::onTouchesEnded(const std::vector<engine::Touch*>& touches,
   const Vec2 at = touchState().touchPos;
   if (TouchHumor(at.x, at.y)) return;
   if (touchState().gesture != GESTURE_TAP || isResultShown()) return;
+  // The flag beside the port's name tells about the port, as its info button does.
+  if (Node* flag = engine::findLayoutNode(this, "10/30"); flag && flag->isVisible() && flag->getParent() &&
+      flag->getBoundingBox().containsPoint(flag->getParent()->convertToNodeSpace(at))) {
+    if (isTouchEnabled()) press_PortText(this, 0);
+    return;
+  }
   Node* ship = dockedShip();
   Node* area = ship && ship->isVisible() ? ship->getChildByTag(20) : nullptr;
   if (!area || !shipUid_) return;
@@ -919,7 +925,9 @@ void GamePortScene::press_ShipShop(Node*, int) {
   if (buttonPressed()) openScreen("GameShipShopScene", 0, true);
 }
 void GamePortScene::press_Shop(Node*, int) {
-  if (buttonPressed()) openScreen("GameCommunityScene", 0, true);
+  if (!buttonPressed()) return;
+  // Laid over the running screen, which stays drawn beside it.
+  if (!OpenOverScreen("GameCommunityScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
 }
 void GamePortScene::press_Finance(Node*, int) {
   if (buttonPressed()) openScreen("GameFinanceScene", 0, true);
@@ -928,9 +936,14 @@ void GamePortScene::press_PortRank(Node*, int) {
   if (buttonPressed()) openScreen("GameRankScene", portId_, true);
 }
 void GamePortScene::press_Talk(Node*, int) {
-  if (buttonPressed()) openScreen("GameTalkListScene", 0, true);
+  if (!buttonPressed()) return;
+  // Laid over the running screen, which stays drawn beside it.
+  if (!OpenOverScreen("GameTalkListScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
 }
-void GamePortScene::press_News(Node*, int) { M_PlayEffect("sound/effect/button"); }
+void GamePortScene::press_News(Node*, int) {
+  if (!buttonPressed()) return;
+  OpenPortNews(this, portId_);
+}
 void GamePortScene::press_UI(Node*, int) {
   M_PlayEffect("sound/effect/button");
   uiVisible_ = !uiVisible_;

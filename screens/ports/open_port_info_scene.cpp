@@ -16,6 +16,7 @@
 #include "foundation/sound.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
+#include "screens/common/port_news.h"
 #include "screens/common/screen_registry.h"
 #include "screens/common/toast.h"
 #include "screens/online/online_play.h"
@@ -234,12 +235,7 @@ void GameOpenPortInfoScene::openPort() {
 void GameOpenPortInfoScene::press_News() {
   if (!isTouchEnabled()) return;
   M_PlayEffect("sound/effect/button");
-  if (_NEWSMANAGER* news = GetMyNewsInPort(port_, 0)) {
-    rm.newsID = uint32_t(news->id);
-    if (!PushScreen("GameCommunityScene", 4)) OpenToast("뉴스 화면은 아직 준비 중입니다.");
-    return;
-  }
-  OpenPopup("", "해당 항구에 관련된 뉴스가 없습니다.", this, 0, -1);
+  OpenPortNews(this, port_);
 }
 
 void GameOpenPortInfoScene::press_Back(Node*, int) {

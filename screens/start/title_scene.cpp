@@ -1,3 +1,4 @@
+#include "screens/online/account_options.h"
 #include "screens/start/title_scene.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ bool GameTitleScene::init() {
   bindLayoutCallback("press_Retry", [this](Node* s, int e) { press_Retry(s, e); });
   bindLayoutCallback("press_Moregames", [this](Node* s, int e) { press_Moregames(s, e); });
   scheduleUpdate();
+  AddTitleTransferButton(this);
   schedule([](float) { PlayBGM(); }, 1.0f, "titleSec");
   online::HideBanner();
   step_ = 0;
@@ -130,6 +132,7 @@ void GameTitleScene::update(float) {
   if (damageChoice_) return;
   if (auto* status = engine::findLayoutNode<engine::Label>(this, "0/3"))
     status->setString(statusText());
+  UpdateTitleTransferButton(this, isState("title") && !loading_ && !sys.gameLoaded);
   if (loading_) {
     runLoadingStep();
     return;
@@ -276,6 +279,9 @@ void GameTitleScene::afterUpdateNotice() {
     if (RefPtr<Node> notice = makeNotice()) addChild(notice, 99, kTitleOverlayTag);
   } else {
     runState("title");
+    // A new player with the server at hand may be bringing a company from another computer:
+    // the title waits for a tap, beside "I have a transfer code".
+    if (!sys.gameLoaded && online::IsServerReady() && online::IsLogin()) return;
     KEY_NEXT(this, 0);
   }
 }
@@ -302,6 +308,7 @@ void GameTitleScene::press_Back(Node*, int) { M_PlayEffect("sound/effect/button"
 void GameTitleScene::onTouchesEnded(const std::vector<engine::Touch*>& touches,
                                     engine::Event* event) {
   GameScene::onTouchesEnded(touches, event);
+  if (!touches.empty() && TitleTransferButtonHit(this, touches.front())) return;
   if (touchState().gesture == GESTURE_TAP && (isState("title") || isState("title wait")))
     KEY_NEXT(this, 0);
 }

@@ -1,5 +1,6 @@
 #include "screens/tutorial/tutorial.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "economy/model_hooks.h"
@@ -17,12 +18,17 @@
 #include "screens/common/game_scene.h"
 #include "screens/common/popup.h"
 #include "screens/common/popup_scene.h"
+#include "screens/common/screen_metrics.h"
 #include "screens/port/port_scene.h"
 #include "screens/ports/port_info_scene.h"
 #include "screens/staff/employee_scene.h"
 #include "screens/voyage/port_load_scene.h"
 #include "screens/voyage/select_sail_scene.h"
 #include "screens/voyage/ship_sail_scene.h"
+#include "screens/tutorial/tutorial_hint.h"
+#include "engine/scroll_view.h"
+#include "fleet/cargo.h"
+#include "fleet/ship.h"
 #include "staff/employee.h"
 
 using engine::Node;
@@ -82,6 +88,52 @@ void TakeAwayPopup(bool dropRequest) {
   if (dropRequest) RemovePopupBySerial(serial);
 }
 
+// The first loading: the pointer lies on the order the home port keeps for it, scrolled into
+// view, until something is on board.
+void ShowFirstOrderHint(GamePortLoadScene* load) {
+  ShowTutorialHint(load, [load](engine::Vec2* point) {
+    const _SHIPDATA* ship = GetCurrentMyShip();
+    if (IsDoneTutorial(2) || !ship || GetMyGoodsLoadCount(ship->uid) > 0 || !load->tutorialOrder()) return false;
+    Node* row = load->rowByTag(load->tutorialOrder());
+    engine::ScrollView* view = load->listView();
+    if (!row || !view || !load->allRowsBuilt()) return true;
+    const float height = view->getViewSize().height;
+    const float y = row->getPositionY() + view->getContentOffset().y;
+    if (y < 30 || y > height - 30) {
+      const float wanted = std::clamp(height / 2 - row->getPositionY(), view->minContainerOffset().y, 0.0f);
+      view->setContentOffset(engine::Vec2(view->getContentOffset().x, wanted));
+      return true;
+    }
+    *point = row->getParent()->convertToWorldSpace(row->getPosition());
+    return true;
+  });
+}
+
+// The route map: the pointer lies on the port the loaded cargo goes to, until the player has
+// taken it into the route (then step 4 takes over).
+void ShowDestinationHint(GameShipSelectSailScene* route) {
+  bool centred = false;
+  ShowTutorialHint(route, [route, centred](engine::Vec2* point) mutable {
+    const _SHIPDATA* ship = GetCurrentMyShip();
+    if (IsDoneTutorial(4) || !ship || GetMyGoodsLoadCount(ship->uid) == 0) return false;
+    const _GOODSORDER* cargo = GetMyGoodsLoadByIndex(ship->uid, 0);
+    const int port = cargo ? cargo->finishPortId : 0;
+    if (!port) return false;
+    const auto& taken = route->route();
+    if (std::find(taken.begin(), taken.end(), port) != taken.end()) return true;
+    engine::Vec2 at = route->screenPointOfPort(port);
+    const bool onScreen = at.x > 60 && at.x < scrWidth - 60 && at.y > 110 && at.y < scrHeight - 110;
+    if (!onScreen) {
+      if (centred) return true;
+      route->centreOn(port);
+      centred = true;
+      return true;
+    }
+    *point = at;
+    return true;
+  });
+}
+
 // The steps that start when a screen enters, for screens that do not start them themselves.
 void OnScreenEntered(GameScene* screen, int entry) {
   if (auto* port = dynamic_cast<GamePortScene*>(screen)) {
@@ -91,6 +143,10 @@ void OnScreenEntered(GameScene* screen, int entry) {
     RunTutorial(port, 0, false);
     // The welcome back: from the second port screen on.
     if (welcomed) RunTutorial(port, 6, false);
+  } else if (auto* load = dynamic_cast<GamePortLoadScene*>(screen)) {
+    if (entry == 1 && !IsDoneTutorial(2)) ShowFirstOrderHint(load);
+  } else if (auto* route = dynamic_cast<GameShipSelectSailScene*>(screen)) {
+    if (entry == 1 && !IsDoneTutorial(4)) ShowDestinationHint(route);
   } else if (auto* info = dynamic_cast<GamePortInfoScene*>(screen)) {
     RunTutorial(info, 10, false);
   } else if (auto* staff = dynamic_cast<GameEmployeeScene*>(screen)) {

@@ -172,6 +172,10 @@ void GamePortLoadScene::onEnter() {
   }
   if (myPort_) UpdateMyPortSec(myPort_);
   sortType_ = rm.portLoadSortType != 0 ? rm.portLoadSortType : 1;
+  // The guidance's first instruction is to load an order: the home port always has one the
+  // ship can carry to a port one leg away.
+  if (ship && !IsTutorialStepDone(2) && GetMyGoodsLoadCount(ship->uid) == 0)
+    tutorialOrder_ = EnsureFirstVoyageOrder(portId_, selectedType_);
   setSortList();
   updateList();
   refreshList();

@@ -69,6 +69,8 @@ class GamePortLoadScene : public GameScene {
   // The name of the sequence a row last ran ("sail", "wait", "add", ...).
   static std::string rowState(engine::Node* row);
   engine::ScrollView* listView() const;
+  // The order the first loading points to (one the ship can load and sail in one leg), or 0.
+  int tutorialOrder() const { return tutorialOrder_; }
 
  protected:
   GamePortLoadScene() = default;
@@ -100,5 +102,6 @@ class GamePortLoadScene : public GameScene {
   bool fullyLoaded_ = false;
   bool entered_ = false;
   bool videoPending_ = false;  // a rewarded video for two free orders is playing
+  int tutorialOrder_ = 0;
   std::vector<engine::RefPtr<engine::Node>> rows_;
 };

@@ -45,6 +45,22 @@ constexpr int kWaterRows = 3;
 constexpr float kSeaPanLimit = 240;
 // The sea drifts towards the upper right: the ship heads to the lower left.
 const Vec2 kSeaDrift(0.9f, 0.55f);
+// Parts of the ship picture that make the hull's waves.
+constexpr int kBowTag = 2001;
+constexpr int kSternTag = 1000;
+
+// Plays a one-shot effect layout at a point of a parent and removes it when its sequence is over.
+void PlayEffectAt(Node* parent, const std::string& file, const std::string& sequence, Vec2 at, float scale,
+                  float rotation, float seconds, int z) {
+  RefPtr<Node> fx = M_MakeCCBI(file);
+  if (!parent || !fx) return;
+  fx->setPosition(at);
+  fx->setScale(scale);
+  fx->setRotation(rotation);
+  parent->addChild(fx, z);
+  if (!sequence.empty()) M_RunAnimationCCBI(fx.get(), sequence);
+  fx->runAction(engine::Sequence::create({engine::DelayTime::create(seconds), engine::RemoveSelf::create()}));
+}
 const Vec2 kObjectTravel(2400, 1480);
 // The bar pictures are stretched to the panel by the layout; progress scales that stretch.
 constexpr float kBarScale = 2.5f;
@@ -89,6 +105,12 @@ GameShipSailScene* g_shared = nullptr;
 bool Blocked(const GameShipSailScene* s) { return s->isState("arrive") || s->isState("close") || s->isState("next"); }
 
 }  // namespace
+
+std::string PassTokenBadgeText(int tokens) {
+  // A count that does not fit is capped as "99+": a leading plus would read as tokens to gain.
+  return tokens > 99 ? "99+" : std::to_string(tokens);
+}
+
 
 RefPtr<GameShipSailScene> GameShipSailScene::create() {
   RefPtr<GameShipSailScene> s(new GameShipSailScene());
@@ -183,6 +205,14 @@ void GameShipSailScene::onEnter() {
           const float width = ship->imageWidth > 0 ? float(ship->imageWidth) * 1.8f : 360.0f;
           if (w > 0) picture->setScale(std::min(1.0f, width / w));
           holder->addChild(picture, 1);
+          // Where the hull meets the water: the bow (2001) throws spray, the stern (1000) leaves
+          // the wake. The pictures show the ship heading down and to the left.
+          const engine::Size size = picture->getContentSize();
+          for (const auto& [tag, at] : {std::pair{kBowTag, Vec2(0.06f, 0.26f)}, std::pair{kSternTag, Vec2(0.9f, 0.5f)}}) {
+            RefPtr<Node> part = Node::create();
+            part->setPosition(Vec2(size.width * at.x, size.height * at.y));
+            picture->addChild(part, 0, tag);
+          }
           picture->runAction(engine::RepeatForever::create(engine::Sequence::create(
               {engine::MoveBy::create(1.6f, Vec2(0, 8)), engine::MoveBy::create(1.6f, Vec2(0, -8))})));
         }
@@ -193,9 +223,7 @@ void GameShipSailScene::onEnter() {
     SetVoyageLabel(this, "0/11/0", M_ItoCost(ship->voyageGold));
     SetVoyageLabel(this, "0/11/1", M_ItoCost(ship->voyageStar));
   }
-  const int tokens = GetPassToken();
-  SetVoyageVisible(this, "0/10/20", tokens > 0);
-  SetVoyageLabel(this, "0/10/20/10/0", tokens >= 99 ? "+99" : std::to_string(tokens));
+  showPassTokens();
   StopLoopEffect("sound/effect/ship_sail");
   RunTutorialStep(this, 5);
   PlayLoopEffect("sound/effect/ship_sail");
@@ -366,6 +394,12 @@ void GameShipSailScene::spawnTimed() {
   spawnObject(2, M_Rand(0, kSailObjectLooks), value);
 }
 
+void GameShipSailScene::showPassTokens() {
+  const int tokens = GetPassToken();
+  SetVoyageVisible(this, "0/10/20", tokens > 0);
+  SetVoyageLabel(this, "0/10/20/10/0", PassTokenBadgeText(tokens));
+}
+
 SailObject* GameShipSailScene::spawnObject(int kind, int look, int value) {
   Node* layer = engine::findLayoutNode(this, "1/6");
   if (!layer) return nullptr;
@@ -423,14 +457,19 @@ void GameShipSailScene::takeObjectsAt(Vec2 at, int* goldOut, int* starsOut) {
       if (ship) ship->collectedGold += d;
       goldSum += d;
     }
-    // A coin that rises and fades where the object was.
-    RefPtr<engine::Label> coin = engine::Label::create(std::string("+") + M_ItoCost(d), "", 30);
-    if (coin) {
-      coin->setColor(o.kind == 1 ? engine::Color3B(255, 230, 90) : engine::Color3B(255, 200, 40));
-      coin->enableOutline(engine::Color4B(27, 42, 74, 255), 2);
+    // The coin effect where the object was: a coin jumps out of the water with the amount.
+    const std::string amount = std::string("+") + M_ItoCost(d);
+    if (RefPtr<Node> coin = M_MakeCCBI(o.kind == 1 ? "objects/ObjStar.ccbi" : "objects/fx_coin.ccbi"); coin && o.kind != 1) {
+      if (auto* label = dynamic_cast<engine::LabelProtocol*>(coin->getChildByTag(1))) label->setString(amount);
       coin->setPosition(o.holder->getPosition());
       o.holder->getParent()->addChild(coin, 5);
-      coin->runAction(engine::Sequence::create({engine::Spawn::create({engine::MoveBy::create(0.8f, Vec2(0, 60)),
+      coin->runAction(engine::Sequence::create({engine::DelayTime::create(1.05f), engine::RemoveSelf::create()}));
+    } else if (RefPtr<engine::Label> text = engine::Label::create(amount, "", 30)) {
+      text->setColor(engine::Color3B(255, 230, 90));
+      text->enableOutline(engine::Color4B(27, 42, 74, 255), 2);
+      text->setPosition(o.holder->getPosition());
+      o.holder->getParent()->addChild(text, 5);
+      text->runAction(engine::Sequence::create({engine::Spawn::create({engine::MoveBy::create(0.8f, Vec2(0, 60)),
                                                                       engine::FadeOut::create(0.8f)}),
                                                 engine::RemoveSelf::create()}));
     }
@@ -442,21 +481,25 @@ void GameShipSailScene::takeObjectsAt(Vec2 at, int* goldOut, int* starsOut) {
 }
 
 void GameShipSailScene::waveTimer(float) {
-  // A wave crest now and then around the hull.
-  if (effectCounter_ % 3 == 0)
+  Node* holder = engine::findLayoutNode(this, "1/0");
+  Node* picture = nullptr;
+  if (holder)
+    for (const auto& child : holder->getChildren())
+      if (child->getChildByTag(kBowTag)) picture = child.get();
+  const float shipScale = picture ? picture->getScale() : 1.0f;
+  // Where a part of the ship lies in the holder's space.
+  auto partAt = [&](int tag) { return holder->convertToNodeSpace(picture->getChildByTag(tag)->convertToWorldSpace(Vec2(0, 0))); };
+  if (effectCounter_ % 3 == 0) {
+    // A crest of the open sea somewhere round the ship, drifting with the water.
     if (Node* water = engine::findLayoutNode(this, "1/6")) {
-      const std::string frame = "seaobj_wave_" + std::to_string(M_Rand(0, 4)) + ".png";
-      if (RefPtr<engine::Sprite> wave = engine::Sprite::createWithSpriteFrameName(frame)) {
-        wave->setPosition(Vec2(float(M_Rand(0, int(scrWidth))), float(M_Rand(0, int(scrHeight)))));
-        wave->setScale(1.5f / float(M_Rand(1, 5)));
-        wave->setOpacity(0);
-        water->addChild(wave, -1);
-        wave->runAction(engine::Sequence::create(
-            {engine::FadeTo::create(0.8f, 200), engine::Spawn::create({engine::MoveBy::create(1.6f, kSeaDrift * 60.0f),
-                                                                     engine::FadeOut::create(1.6f)}),
-             engine::RemoveSelf::create()}));
-      }
+      const Vec2 at(float(M_Rand(0, int(scrWidth))), float(M_Rand(0, int(scrHeight))));
+      PlayEffectAt(water, "ships/Sip_wave_4.ccbi", "wave" + std::to_string(M_Rand(0, 4)), at,
+                   1.5f / float(M_Rand(1, 5)), 0.0f, 2.5f, -1);
     }
+    if (picture) PlayEffectAt(holder, "ships/Sip_wave_3.ccbi", "", partAt(kBowTag), 0.6f * shipScale * 2.0f, -30.0f, 1.3f, 2);
+  }
+  if (effectCounter_ % 4 == 0 && picture)
+    PlayEffectAt(holder, "ships/Sip_wave_2.ccbi", "", partAt(kSternTag), 1.5f * shipScale, 0.0f, 2.1f, 0);
   effectCounter_ = effectCounter_ >= 60 ? 0 : effectCounter_ + 1;
 }
 
@@ -520,9 +563,7 @@ void GameShipSailScene::press_FinishOK(Node*, int) {
   AddPassToken(-n, "Use Pass Token");
   ShortenSailingShipData(kVoyageKindPlayer, screenShip_, kSecondsPerToken * n);
   CallSave(true);
-  const int tokens = GetPassToken();
-  SetVoyageVisible(this, "0/10/20", tokens > 0);
-  SetVoyageLabel(this, "0/10/20/10/0", tokens >= 99 ? "+99" : std::to_string(tokens));
+  showPassTokens();
   closeTimeShop();
 }
 

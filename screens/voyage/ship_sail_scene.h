@@ -27,6 +27,9 @@ struct SailObject {
   engine::RefPtr<engine::Node> holder;
 };
 
+// What the pass-token badge shows for the tokens the player holds.
+std::string PassTokenBadgeText(int tokens);
+
 class GameShipSailScene : public GameScene {
  public:
   static engine::RefPtr<GameShipSailScene> create();
@@ -72,6 +75,7 @@ class GameShipSailScene : public GameScene {
   ~GameShipSailScene() override;
 
  private:
+  void showPassTokens();
   void update(float dt);
   void timerSec(float dt);
   void waveTimer(float dt);

@@ -31,6 +31,7 @@
 #include "screens/common/popup.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
+#include "screens/common/staff_badge.h"
 #include "screens/community/community_scene.h"
 #include "screens/community/rank_scene.h"
 #include "screens/common/toast.h"
@@ -65,6 +66,9 @@ void InitWorldMapState() {
 }
 
 namespace {
+
+// The panels laid over this screen (the community and talk panels), tagged as when pushed.
+constexpr int kOverScreenTag = 10000;
 
 GameWorldScene* g_shared = nullptr;
 
@@ -141,22 +145,6 @@ Vec2 screenPosition(const Node* n) {
 bool hasShipInPort(int port) { return GetMyShipInPort(port) != nullptr; }
 
 // The staff badge: something a manager of staff would want to act on.
-bool staffNeedsAttention() {
-  clEmployeeManager* staff = clEmployeeManager::share();
-  if (!staff) return false;
-  if (staff->newBadge) return true;
-  const int idleSecretaries = staff->getIdleCount(1);
-  if (idleSecretaries > 0 && idleSecretaries < staff->getSecretarySlot()) return true;
-  for (int work = 2; work <= 4; ++work) {
-    if (staff->getIdleCount(work) <= 0) continue;
-    for (int i = 0; i < GetMyShipCount(); ++i) {
-      const _SHIPDATA* ship = GetMyShipByIndex(i);
-      if (ship && !staff->getByWork(work, ship->uid)) return true;
-    }
-  }
-  return false;
-}
-
 void setLabel(Node* root, const char* path, const std::string& text) {
   if (auto* l = engine::findLayoutNode<engine::Label>(root, path)) l->setString(text);
 }
@@ -422,7 +410,7 @@ void GameWorldScene::refreshMap() {
 }
 
 void GameWorldScene::refreshBadges() {
-  showPath(this, "10/1/1", staffNeedsAttention());
+  showPath(this, "10/1/1", StaffNeedsAttention());
   ShowCommunityBadge(this);
   // The ranking client's world-rank flag; offline there is none.
   const bool rankBadge = online_play::WorldRankBadge();
@@ -677,6 +665,7 @@ void GameWorldScene::updateMapSec() {
   showPath(this, "10/0", gifts > 0);
   if (gifts > 0) setLabel(this, "10/0/10/0", std::to_string(gifts));
   refreshBadges();
+  online_play::AskPublicNameOnce();
   Node* map = mapNode();
   if (!map) return;
   showVisitedPlayer();
@@ -844,9 +833,24 @@ void GameWorldScene::onTouchesEnded(const std::vector<engine::Touch*>& touches,
   const Vec2 at = touchState().touchPos;
   if (TouchHumor(at.x, at.y)) return;
   if (touchState().gesture != GESTURE_TAP || touches.size() != 1) return;
+  if (touchTitle(at)) return;
   if (touchShip(at)) return;
   if (touchPickup(at)) return;
   touchPort(at);
+}
+
+bool GameWorldScene::touchTitle(Vec2 at) {
+  // The title plate names where the map is: a tap brings the current port back to the middle.
+  Node* title = engine::findLayoutNode(this, "2");
+  if (!title || !title->isVisible() || !title->getParent()) return false;
+  engine::Rect box = title->getBoundingBox();
+  box.origin = box.origin - Vec2(24, 12);
+  box.size = engine::Size(box.size.width + 48, box.size.height + 24);
+  if (!box.containsPoint(title->getParent()->convertToNodeSpace(at))) return false;
+  if (!buttonPressed()) return true;
+  if (Node* port = portNode(0, rm.portRank)) setMapCenter(port->getPosition());
+  updateMap();
+  return true;
 }
 
 bool GameWorldScene::touchShip(Vec2 at) {
@@ -1012,7 +1016,9 @@ void GameWorldScene::press_ShipList(Node*, int) {
   if (buttonPressed()) openScreen("GameShipListScene", 0, true);
 }
 void GameWorldScene::press_Shop(Node*, int) {
-  if (buttonPressed()) openScreen("GameCommunityScene", 0, true);
+  if (!buttonPressed()) return;
+  // Laid over the running screen, which stays drawn beside it.
+  if (!OpenOverScreen("GameCommunityScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
 }
 void GameWorldScene::press_Top(Node*, int) {
   if (buttonPressed()) openScreen("GameRankScene", 0, true);
@@ -1030,7 +1036,9 @@ void GameWorldScene::press_Secretary(Node*, int) {
   if (buttonPressed()) openScreen("GameEmployeeScene", 1, true);
 }
 void GameWorldScene::press_Talk(Node*, int) {
-  if (buttonPressed()) openScreen("GameTalkListScene", 0, true);
+  if (!buttonPressed()) return;
+  // Laid over the running screen, which stays drawn beside it.
+  if (!OpenOverScreen("GameTalkListScene", this, 0, kOverScreenTag)) OpenToast("준비 중입니다.");
 }
 void GameWorldScene::press_Gift(Node*, int) {
   if (!buttonPressed()) return;

@@ -126,6 +126,7 @@ class GameWorldScene : public GameScene {
   std::string visitedShown_;
   bool touchShip(engine::Vec2 at);
   bool touchPickup(engine::Vec2 at);
+  bool touchTitle(engine::Vec2 at);
   bool touchPort(engine::Vec2 at);
   void showLockedPortPopup();
 

@@ -23,6 +23,7 @@
 #include "engine/layout_document.h"
 #include "engine/testing.h"
 #include "screens/common/game_hooks.h"
+#include "screens/community/community_scene.h"
 #include "screens/common/game_scene.h"
 #include "screens/common/placeholder_scene.h"
 #include "screens/common/popup.h"
@@ -212,6 +213,43 @@ TEST_F(NewGame, ADamagedSaveIsNamedKeptAsideAndItsNewestWholeBackupOffered) {
       EXPECT_FALSE(sys.gameLoaded);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NewGame, ABackupIsRestoredFromTheSettingsPageAfterTheRestoreAsked) {
+  launch();
+  ASSERT_TRUE(stepUntil([] { return GameStartPortScene::sharedScene() != nullptr; }, 400));
+  StartGame(2, GetStartPortByIndex(0)->portId);
+  SetGold(3333);
+  Save(false);
+  ASSERT_TRUE(MakeSaveBackup());
+  SetGold(4444);
+  Save(false);
+
+  ASSERT_TRUE(GameCommunityScene::open(engine::Director::instance().getRunningScene(), kTabOption));
+  harness::stepFrames(30);
+  ASSERT_TRUE(harness::tapButton("press_Backups"));
+  harness::stepFrames(20);
+  EXPECT_NE(ScreenText().find("3,333 gold"), std::string::npos) << ScreenText();
+  ASSERT_TRUE(harness::tapButton("press_BackupRestore"));
+  harness::stepFrames(5);
+  EXPECT_NE(ScreenText().find("Bring back the backup"), std::string::npos) << "it asks first: " << ScreenText();
+  EXPECT_EQ(ReadLiveSaveSummary().gold, 4444) << "nothing restored before the answer";
+  // Cancel first, then restore for real.
+  ASSERT_TRUE(harness::tapButton("press_BackupClose"));
+  harness::stepFrames(5);
+  EXPECT_EQ(ReadLiveSaveSummary().gold, 4444);
+  ASSERT_TRUE(harness::tapButton("press_BackupRestore"));
+  harness::stepFrames(5);
+  ASSERT_TRUE(harness::tapButton("press_BackupRestoreOK"));
+  ASSERT_TRUE(stepUntil(
+      [] { return dynamic_cast<GamePlaceholderScene*>(GameScene::sharedScene()) != nullptr; }, 800))
+      << "the start-up runs again with the restored company";
+  EXPECT_EQ(GetGold(), 3333);
+  EXPECT_EQ(ListSaveBackups().size(), 2u) << "the replaced save was kept too";
 }
 
 }  // namespace

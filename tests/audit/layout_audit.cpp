@@ -46,7 +46,14 @@
 #include "engine/sprite_frame.h"
 #include "engine/testing.h"
 #include "fleet/goods.h"
+#include "fleet/cargo.h"
 #include "fleet/ship.h"
+#include "fleet/voyage.h"
+#include "online/quor_network.h"
+#include "screens/common/celebrations.h"
+#include "screens/staff/employee_info_scene.h"
+#include "screens/tutorial/tutorial.h"
+#include "foundation/helpers.h"
 #include "foundation/local_text.h"
 #include "screens/common/game_loop.h"
 #include "screens/common/game_scene.h"
@@ -65,6 +72,7 @@
 #include "tests/audit/text_checks.h"
 #include "world/my_port.h"
 #include "world/port_db.h"
+#include "world/sail_path.h"
 
 namespace {
 
@@ -121,6 +129,17 @@ void GrowCompany() {
     if (i < 3) std::snprintf(e.name, sizeof e.name, "%s", names[i % 2]);
     staff->addEmployee(e);
   }
+  // The current ship loaded to the brim, and a second ship at sea.
+  if (_SHIPDATA* ship = GetMyShip(rm.myShipID)) {
+    for (int i = GetGoodsOrderCount(ship->portId); i-- > 0;)
+      if (const _GOODSORDER* o = GetGoodsOrderByIndex(ship->portId, i)) AddMyGoodsToShip(o->uniqId);
+  }
+  if (_myShipList.size() > 1 && GetSailPathCount(kStartPort) > 0) {
+    const clSailPath* path = GetSailPathByIndex(kStartPort, 0);
+    DepartMyShip(_myShipList[1].uid, kStartPort, {path->to}, 999999, 999, 12000.0f);
+  }
+  QuorNetwork::share()->setCloudID("HV-7F3A-99C1-42B8");
+  QuorNetwork::share()->setUserName("Maximiliana Victoria Alexandrova");
   rm.level = 60;
   SetGold(999999999);
   SetCristal(999999);
@@ -137,6 +156,7 @@ struct Case {
   State state;
   std::function<bool()> open;  // puts the screen up; false when it cannot be made
   int frames = 45;             // frames before the texts are read (rows are built one a frame)
+  bool toasts = false;         // a toast is what the case shows (elsewhere one passing by is left out)
 };
 
 void Show(engine::RefPtr<engine::Scene> scene) {
@@ -213,17 +233,96 @@ std::vector<Case> Cases() {
   screen("rank top", State::New, "GameRankScene", fixed(kRankArgTop));
   screen("rank port", State::New, "GameRankScene", fixed(kStartPort));
 
+  // Over the screens the tutorial steps start on.
+  const std::pair<int, const char*> steps[] = {{0, "GamePortScene"},        {6, "GamePortScene"},
+                                               {1, "GamePortLoadScene"},    {2, "GamePortLoadScene"},
+                                               {4, "GameShipSelectSailScene"}, {5, "GameShipSailScene"},
+                                               {7, "GameShipSailScene"},    {10, "GamePortInfoScene"},
+                                               {14, "GameShipInfoScene"},   {8, "GameEmployeeChooseScene"}};
+  for (auto [step, screenName] : steps) {
+    std::string name = screenName;
+    out.push_back({"tutorial " + std::to_string(step), State::New, [step, name] {
+                     int arg = name == "GamePortScene" || name == "GamePortInfoScene" ? kStartPort
+                               : name == "GameShipInfoScene"                          ? FirstShipUid()
+                               : name == "GameEmployeeChooseScene" ? 2 * 1000000 + FirstShipUid()
+                                                                   : 0;
+                     if (!ShowScreen(name, arg)) return false;
+                     harness::stepFrames(2);
+                     engine::Scene* scene = engine::Director::instance().getRunningScene();
+                     for (const auto& c : scene->getChildren())
+                       if (dynamic_cast<GameScene*>(c.get())) return RunTutorial(c.get(), step, true);
+                     return false;
+                   }});
+  }
+  screen("staff choose", State::Full, "GameEmployeeChooseScene", [] { return 2 * 1000000 + FirstShipUid(); });
+  screen("sailing full", State::Full, "GameShipSailScene", [] { return _myShipList.size() > 1 ? _myShipList[1].uid : 0; });
+  for (int type : {GameEmployeeInfoScene::kTypeHire, GameEmployeeInfoScene::kTypeChoose,
+                   GameEmployeeInfoScene::kTypeFirstSecretary, GameEmployeeInfoScene::kTypeHireOffer}) {
+    out.push_back({"employee type " + std::to_string(type), State::Full, [type] {
+                     Show(GameEmployeeInfoScene::scene(type, FirstEmployeeUid(), kWorkCaptain, FirstShipUid()));
+                     return true;
+                   }});
+  }
+  for (int tab : {0, 5, 10})
+    screen("community signed in " + std::to_string(tab), State::Full, "GameCommunityScene", fixed(tab));
+  auto celebration = [&](std::string name, std::function<void(Node*)> show) {
+    out.push_back({std::move(name), State::Full, [show] {
+                     if (!ShowScreen("GamePortScene", kStartPort)) return false;
+                     harness::stepFrames(2);
+                     show(engine::Director::instance().getRunningScene());
+                     return true;
+                   }});
+  };
+  celebration("level up", [](Node* s) { ShowLevelUp(s, LevelUpCard{60, 999999999, 999999, 1, 2, {}}); });
+  celebration("grade up", [](Node* s) { ShowGradeUp(s, GradeUpCard{4, "A", {}}); });
+  celebration("rank up", [](Node* s) {
+    RankUpCard card;
+    card.name = GetLocalString("로테르담");
+    card.rank = 1;
+    card.announced = 999;
+    card.secretaryModel = 1;
+    ShowRankUp(s, card);
+  });
+  celebration("world rank up", [](Node* s) {
+    RankUpCard card;
+    card.world = true;
+    card.name = GetLocalString("world");
+    card.rank = 1;
+    card.announced = 99999;
+    card.secretaryModel = 1;
+    ShowRankUp(s, card);
+  });
+  celebration("size up", [](Node* s) {
+    SizeUpCard card;
+    card.portId = kStartPort;
+    card.size = 4;
+    card.level = 20;
+    card.secretaryModel = 1;
+    ShowSizeUp(s, card);
+  });
+  celebration("gift card", [](Node* s) {
+    ShowGiftCard(s, GiftCard{1, GetLocalString("골드"), 999999999, 0, GetLocalString("선물")});
+  });
+  out.push_back({"popup limit", State::New, PopupOver([] {
+                   OpenPopupLimitSec("잠긴 항구", "이 의상으로 갈아입힐까요?", int32_t(M_GetCurrentTimeSec()) + 86399);
+                 })});
+  out.push_back({"popup subtitle", State::New, PopupOver([] {
+                   OpenPopupSubtitle("잠긴 항구", "이 의상으로 갈아입힐까요?", "클래식 정장");
+                 })});
   out.push_back({"title", State::New, [] { Show(GameTitleScene::scene(false)); return true; }});
   out.push_back({"start port", State::New, [] { Show(GameStartPortScene::scene()); return true; }});
   out.push_back({"secretary", State::New, [] { Show(GameSelectSecretaryScene::scene()); return true; }});
 
   out.push_back({"popup", State::New, PopupOver([] {
-                   OpenPopup("배가 도착하였습니다.", "항구를 구매하시겠습니까?", nullptr, 1, -1);
+                   OpenPopup("잠긴 항구",
+                             "이 항구로 갈 수 있는 항해로가 없습니다. 열려있는 항구에서 갈 수 있는 곳의 항구만 "
+                             "오픈 할 수 있습니다.",
+                             nullptr, 0, 0);
                  })});
   out.push_back({"popup cost", State::Full, PopupOver([] {
-                   OpenPopupCost("항구 구매", "항구를 구매하시겠습니까?", nullptr, 1, 0, 999999999);
+                   OpenPopupCost("클래식 정장", "이 의상으로 갈아입힐까요?", nullptr, 1, 1, 999999999);
                  })});
-  out.push_back({"toast", State::New, PopupOver([] { OpenToast("저장되었습니다."); }), 20});
+  out.push_back({"toast", State::New, PopupOver([] { OpenToast("저장되었습니다."); }), 20, true});
   return out;
 }
 
@@ -232,6 +331,7 @@ std::vector<Case> Cases() {
 struct Collector {
   Node* root = nullptr;
   engine::Size screen;
+  bool toasts = false;
   std::vector<audit::ShownText> texts;
   std::vector<const Node*> owners;  // the label behind each text (for the contact sheet)
 
@@ -287,13 +387,57 @@ struct Collector {
     return Rect();
   }
 
-  void Visit(Node* n, Rect clip, bool clipping) {
+  std::vector<char> inWorld;  // per text: it lies on a map larger than the screen
+
+  // A map larger than the screen is seen through the screen: its names run off the edges and
+  // under the panels laid over it, as on any map.
+  bool IsWorld(Node* n) const {
+    Rect r = WorldBox(n);
+    return r.size.width > screen.width * 1.2f || r.size.height > screen.height * 1.2f;
+  }
+
+  // A panel (a nine-slice picture or an opaque colour layer) hides the texts drawn before it:
+  // what lies under a panel is covered, not overprinted. Pictures hide only map names.
+  void Occlude(Node* n) {
+    if (n->getDisplayedOpacity() < 200 || n->getContentSize().isEmpty()) return;
+    const bool panel = dynamic_cast<engine::Scale9Sprite*>(n) != nullptr ||
+                       (dynamic_cast<engine::LayerColor*>(n) && n->getDisplayedOpacity() >= 230);
+    if (!panel && !dynamic_cast<engine::Sprite*>(n)) return;
+    Rect r = WorldBox(n);
+    for (size_t i = texts.size(); i-- > 0;) {
+      if (!panel && !inWorld[i]) continue;
+      const Rect& t = texts[i].ink;
+      if (t.getMaxX() > r.getMinX() && t.getMinX() < r.getMaxX() && t.getMaxY() > r.getMinY() &&
+          t.getMinY() < r.getMaxY()) {
+        texts.erase(texts.begin() + long(i));
+        owners.erase(owners.begin() + long(i));
+        inWorld.erase(inWorld.begin() + long(i));
+      }
+    }
+  }
+
+  void Visit(Node* n, Rect clip, bool clipping, bool world = false) {
     if (!n->isVisible()) return;
+    if (!world && n != root && IsWorld(n)) {
+      world = true;
+      Rect screenRect(0, 0, screen.width, screen.height);
+      if (clipping) {
+        float x0 = std::max(0.0f, clip.getMinX()), y0 = std::max(0.0f, clip.getMinY());
+        float x1 = std::min(screen.width, clip.getMaxX()), y1 = std::min(screen.height, clip.getMaxY());
+        screenRect = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+      }
+      clip = screenRect;
+      clipping = true;
+    }
+    if (!world) Occlude(n);
+    // A toast slides over the screen for a moment; it is judged in a case of its own.
+    if (dynamic_cast<ToastScene*>(n) && !toasts) return;
     // A popup or an overlay panel lies over everything drawn before it.
-    if (n != root && (dynamic_cast<PopupScene*>(n) ||
+    if (n != root && (dynamic_cast<PopupScene*>(n) || dynamic_cast<ToastScene*>(n) ||
                       (dynamic_cast<GameScene*>(n) && !static_cast<GameScene*>(n)->isMainScene()))) {
       texts.clear();
       owners.clear();
+      inWorld.clear();
     }
     if (auto* view = dynamic_cast<engine::ScrollView*>(n)) {
       Rect r = WorldBox(view);
@@ -305,12 +449,12 @@ struct Collector {
       clip = r;
       clipping = true;
     }
-    if (auto* l = dynamic_cast<engine::Label*>(n); l && !l->isBitmapFont()) Read(l, clip, clipping);
+    if (auto* l = dynamic_cast<engine::Label*>(n); l && !l->isBitmapFont()) Read(l, clip, clipping, world);
     n->sortAllChildren();
-    for (const auto& c : n->getChildren()) Visit(c.get(), clip, clipping);
+    for (const auto& c : n->getChildren()) Visit(c.get(), clip, clipping, world);
   }
 
-  void Read(engine::Label* l, Rect clip, bool clipping) {
+  void Read(engine::Label* l, Rect clip, bool clipping, bool world) {
     if (l->getString().empty() || l->getDisplayedOpacity() < 16) return;
     Rect box = l->getTextBounds();
     if (box.size.isEmpty()) return;
@@ -343,6 +487,7 @@ struct Collector {
     t.missingGlyphs = l->getMissingGlyphCount();
     texts.push_back(std::move(t));
     owners.push_back(l);
+    inWorld.push_back(world);
   }
 };
 
@@ -481,6 +626,9 @@ int main(int argc, char** argv) {
     engine::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
   LoadGameDataAll();
   LoadStartPortData();
+  // The start-up reads the sail paths in these slices; the route screen and the news need them.
+  for (auto [from, to] : {std::pair{0, 1000}, {1001, 4000}, {4001, 6000}, {6001, 10000}})
+    LoadSailPathsFromResByIndex(from, to);
   const audit::SameWords same = audit::LoadSameWords(
       opt.sameWords.empty() ? std::string(assets) + "/../tests/audit/same_words.tsv" : opt.sameWords);
   const engine::Size design = harness::designSizeForWindow(opt.width, opt.height);
@@ -504,7 +652,11 @@ int main(int argc, char** argv) {
       Tile tile;
       for (const Language& lang : opt.languages) {
         ClearOverlays();
-        SetLocalLanguage(lang.number);
+        // As the language page does: the costume catalogue is read again in the language.
+        if (GetLocalLanguage() != lang.number) {
+          SetLocalLanguage(lang.number);
+          clEmployeeManager::share()->loadCostumeData();
+        }
         ++cases;
         if (!c.open()) {
           table << c.name << '\t' << lang.code << '\t' << sizeName << "\t\t\tscreen\tcould not be opened\n";
@@ -515,6 +667,7 @@ int main(int argc, char** argv) {
         Collector col;
         col.root = engine::Director::instance().getRunningScene();
         col.screen = design;
+        col.toasts = c.toasts;
         if (!col.root) continue;
         col.Visit(col.root, Rect(), false);
         if (Node* note = engine::Director::instance().getNotificationNode()) col.Visit(note, Rect(), false);

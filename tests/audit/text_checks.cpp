@@ -106,7 +106,10 @@ std::vector<Fault> CheckTexts(const std::vector<ShownText>& texts, int language,
       // table's translation is the English left in place.
       if (const char* key = FindLocalKey(t.text.c_str(), LANG_ENGLISH)) {
         std::string mine = GetLocalStringIn(key, language);
-        if (mine != t.text) add(t, "english", "untranslated; " + code + " is \"" + mine + "\"");
+        // Another entry may have the same English and this very text as its translation.
+        const bool translation = FindLocalKey(t.text.c_str(), language) != nullptr;
+        if (mine != t.text && !translation)
+          add(t, "english", "untranslated; " + code + " is \"" + mine + "\"");
         else if (!latinScript && HasLatinWord(t.text, 3) && !same.has(code, t.text))
           add(t, "english", "the " + code + " translation is the English text");
       }

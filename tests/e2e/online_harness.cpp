@@ -39,7 +39,8 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-pid_t Spawn(const std::vector<std::string>& args, int outFd) {
+// cwd: where the process runs (its relative file names land there); empty: here.
+pid_t Spawn(const std::vector<std::string>& args, int outFd, const std::string& cwd = "") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -49,6 +50,7 @@ pid_t Spawn(const std::vector<std::string>& args, int outFd) {
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, outFd, 2);
   }
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -94,7 +96,7 @@ Running StartPlay(const std::string& dataDir, const std::string& script, const s
   }
   args.insert(args.end(), extra.begin(), extra.end());
   int fd = open(r.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  r.pid = Spawn(args, fd);
+  r.pid = Spawn(args, fd, dataDir);
   if (fd >= 0) close(fd);
   return r;
 }
@@ -221,6 +223,7 @@ std::vector<PlayResult> PlayTogether(const std::vector<std::vector<std::string>>
 }
 
 std::string WriteScript(const std::string& dataDir, const std::string& name, const std::string& text) {
+  fs::create_directories(dataDir);
   const std::string path = dataDir + "/" + name;
   std::ofstream(path) << text;
   return path;
@@ -232,6 +235,33 @@ std::string AccountOf(const std::string& dataDir) {
   if (bytes.size() < 132) return "";
   M_ScrambleBytes(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), 0);
   return std::string(bytes.c_str() + 4, strnlen(bytes.c_str() + 4, 128));
+}
+
+std::string SecretOf(const std::string& dataDir) {
+  // The secret beside the record: a 4-byte length, then the secret.
+  std::string bytes = ReadAll(dataDir + "/com.quorvix.harbovale.net.key");
+  if (bytes.size() < 4) return "";
+  M_ScrambleBytes(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), 0);
+  int32_t len = 0;
+  std::memcpy(&len, bytes.data(), 4);
+  if (len <= 0 || size_t(len) > bytes.size() - 4) return "";
+  return bytes.substr(4, size_t(len));
+}
+
+std::string EchoedLabel(const PlayResult& play, const std::string& path, int lines) {
+  const std::string mark = "label " + path + ": ";
+  const size_t at = play.output.find(mark);
+  if (at == std::string::npos) return "";
+  size_t from = at + mark.size(), end = from;
+  for (int i = 0; i < lines && end != std::string::npos; ++i) {
+    end = play.output.find('\n', i == 0 ? end : end + 1);
+  }
+  return play.output.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+std::string ScriptWithPrefix(const std::string& dataDir, const std::string& name, const std::string& prefix,
+                             const std::string& scriptFile, const std::string& suffix) {
+  return WriteScript(dataDir, name, prefix + "\n" + ReadAll(ScriptDir() + "/" + scriptFile) + "\n" + suffix + "\n");
 }
 
 }  // namespace e2e

@@ -61,7 +61,16 @@ std::vector<PlayResult> PlayTogether(const std::vector<std::vector<std::string>>
 // such as a code to type) and returns its path.
 std::string WriteScript(const std::string& dataDir, const std::string& name, const std::string& text);
 
-// The account a data folder signed in with: its unique id (empty when none).
+// The account a data folder signed in with: its unique id and its secret (empty when none).
 std::string AccountOf(const std::string& dataDir);
+std::string SecretOf(const std::string& dataDir);
+
+// What a play printed with "echo-label PATH": the text after "label PATH: ", with the lines
+// that followed it when the label had several (count lines in all).
+std::string EchoedLabel(const PlayResult& play, const std::string& path, int lines = 1);
+
+// A script made of a few lines of its own followed by a script file of ScriptDir().
+std::string ScriptWithPrefix(const std::string& dataDir, const std::string& name, const std::string& prefix,
+                             const std::string& scriptFile, const std::string& suffix = "");
 
 }  // namespace e2e

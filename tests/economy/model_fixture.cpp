@@ -109,10 +109,8 @@ bool ModelTest::UseRealAssets(const std::string& mustHave) {
 }
 
 void ModelTest::SetNow(int32_t sec) {
-  const int64_t system = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-  engine::Clock::setOffsetMs(static_cast<int64_t>(sec) * 1000 + 100 - system);
+  engine::Clock::setOffsetMs(0);
+  engine::Clock::holdAt(static_cast<int64_t>(sec) * 1000 + 100);
 }
 
 std::string Table(const std::vector<std::vector<std::string>>& rows) {

@@ -2,7 +2,10 @@
 // document's edge cases, the cloud payload, uploads and the player card.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <map>
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 
@@ -677,4 +680,66 @@ TEST_F(LateGameSaveTest, EveryStageOfAVoyageContinuesExactlyAfterARestart) {
   SetNow(1800000000 + timing[1] + 10);
   UpdateSailingShipDatasSec();
   restart("arrived, not collected");
+}
+
+namespace {
+
+std::map<std::string, std::vector<uint8_t>> FolderBytes(const std::string& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    std::vector<uint8_t> bytes;
+    engine::FileUtils::readFile(e.path().string(), bytes);
+    files[fs::relative(e.path(), folder).string()] = std::move(bytes);
+  }
+  return files;
+}
+
+}  // namespace
+
+// The disk fills part way through a save with upload: nothing on disk changes, nothing is sent,
+// and the player is told why.
+TEST_F(LateGameSaveTest, AFullDiskChangesNothingOnDiskAndIsTold) {
+  BuildLateGameState();
+  Save(false);
+  const auto before = FolderBytes(dir() + "/save");
+  const int version = GetSaveDataVersion();
+  std::string told;
+  SaveFailureNotice() = [&told](const std::string& reason) { told = reason; };
+  int uploads = 0;
+  SaveServerLink& link = GetSaveServerLink();
+  link.cloudID = [] { return std::string("cloud-12345"); };
+  link.uploadSaveFile = [&uploads](const std::string&, const std::string&, int, const rapidjson::Document&) {
+    ++uploads;
+  };
+
+  // The first file already too big, and only the biggest one (the others staged before it).
+  size_t largest = 0;
+  for (const auto& [name, bytes] : before) largest = std::max(largest, bytes.size());
+  for (rlim_t limit : {rlim_t(4096), rlim_t(largest - 1000)}) {
+    SCOPED_TRACE(limit);
+    told.clear();
+    SetGold(1);
+    // Every file may grow to the limit and no further, as on a disk that is nearly full.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = limit;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Save(true);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(told, "the disk is full");
+    EXPECT_EQ(GetLastSaveFailure(), "the disk is full");
+    EXPECT_EQ(uploads, 0) << "a save that did not reach the disk is not sent";
+    EXPECT_EQ(GetSaveDataVersion(), version);
+    EXPECT_TRUE(FolderBytes(dir() + "/save") == before) << "a failed save changes nothing on disk";
+  }
+  // With room again the save goes through and the notice is cleared.
+  Save(true);
+  EXPECT_TRUE(GetLastSaveFailure().empty());
+  EXPECT_EQ(uploads, 1);
+  SaveFailureNotice() = nullptr;
 }

@@ -243,3 +243,77 @@ TEST_F(Labels, LargerWindowsGetSharperTextOfTheSameSize) {
   SDL_FreeSurface(s);
   EXPECT_GT(ink, 300) << "drawn from a texture rasterised at the window's scale";
 }
+
+TEST_F(Labels, WrappedLinesStayInsideTheWidth) {
+  const char* texts[] = {
+      "이 항구로 갈 수 있는 항해로가 없습니다. 열려있는 항구에서 갈 수 있는 곳의 항구만 오픈 할 수 있습니다.",
+      "Нажимайте на свои порты, чтобы проложить маршрут до конечного порта",
+      "Porte-conteneurs frigorifique rapide et navire de ravitaillement",
+      "この港へ行ける航路がありません。開いている港から行ける港だけを開けます。"};
+  for (const char* t : texts) {
+    for (float width : {120.0f, 233.0f, 390.0f}) {
+      SCOPED_TRACE(std::string(t) + " at " + std::to_string(width));
+      RefPtr<Label> l = Label::create(t, "", 24, Size(width, 0));
+      EXPECT_LE(l->getTextBounds().size.width, width + 0.01f);
+      EXPECT_GT(l->getLines().size(), 1u);
+    }
+  }
+}
+
+TEST_F(Labels, WrappingKeepsClosingPunctuationOffTheStartOfALine) {
+  // Every width that would put "。" or "」" first on a line moves the break back one character.
+  const std::string text = "港に着きました。「新しい」貨物が届きました。";
+  for (float width = 40; width < 400; width += 3) {
+    RefPtr<Label> l = Label::create(text, "", 20, Size(width, 0));
+    std::vector<std::string> lines = l->getLines();
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      joined += lines[i];
+      std::vector<uint32_t> cps = DecodeUtf8(lines[i]);
+      ASSERT_FALSE(cps.empty());
+      if (i > 0) EXPECT_FALSE(TextMayNotStartLine(cps.front())) << "width " << width << " line " << lines[i];
+      if (i + 1 < lines.size()) EXPECT_FALSE(TextMayNotEndLine(cps.back())) << "width " << width;
+    }
+    EXPECT_EQ(joined, text) << "no character is lost";
+  }
+}
+
+TEST_F(Labels, FittingShrinksOrWrapsIntoTheRoomAndNoFurther) {
+  const std::string longText = "Renouveler les commandes";
+  RefPtr<Label> free = Label::create(longText, "", 20);
+  const float natural = free->getContentSize().width;
+  ASSERT_GT(natural, 150.0f);
+
+  RefPtr<Label> shrink = Label::create(longText, "", 20);
+  shrink->setMaxWidth(150);
+  shrink->setFit(TextFit::Shrink);
+  EXPECT_LE(shrink->getContentSize().width, 150.5f);
+  EXPECT_LT(shrink->getDrawnFontSize(), 20.0f);
+  EXPECT_EQ(shrink->getLines().size(), 1u);
+  // A short text keeps its size.
+  shrink->setString("Port");
+  EXPECT_FLOAT_EQ(shrink->getDrawnFontSize(), 20.0f);
+  // Never below half the size, even when that still does not fit.
+  shrink->setString(longText + longText + longText);
+  EXPECT_GE(shrink->getDrawnFontSize(), 9.99f);
+
+  RefPtr<Label> wrap = Label::create(longText, "", 20);
+  wrap->setMaxWidth(150);
+  wrap->setMaxHeight(60);
+  wrap->setFit(TextFit::Wrap);
+  EXPECT_GT(wrap->getLines().size(), 1u);
+  EXPECT_LE(wrap->getContentSize().width, 150.5f);
+  EXPECT_LE(wrap->getContentSize().height, 60.5f);
+
+  // Without a fit the room changes nothing.
+  RefPtr<Label> none = Label::create(longText, "", 20);
+  none->setMaxWidth(150);
+  EXPECT_FLOAT_EQ(none->getContentSize().width, natural);
+}
+
+TEST_F(Labels, CharactersNoFontHasAreCounted) {
+  RefPtr<Label> l = Label::create("Port 항구", "", 20);
+  EXPECT_EQ(l->getMissingGlyphCount(), 0);
+  l->setString("Port \xF3\xB0\x80\x80");  // a private-use character no font draws
+  EXPECT_EQ(l->getMissingGlyphCount(), 1);
+}

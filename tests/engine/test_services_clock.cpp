@@ -15,7 +15,11 @@ int64_t systemMs() {
 }
 
 struct ClockTest : ::testing::Test {
-  void SetUp() override { Clock::setOffsetMs(0); }
+  // These read the system clock itself.
+  void SetUp() override {
+    Clock::holdAt(0);
+    Clock::setOffsetMs(0);
+  }
   void TearDown() override { Clock::setOffsetMs(0); }
 };
 

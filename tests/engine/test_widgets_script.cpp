@@ -168,8 +168,10 @@ TEST_F(ScriptRunTest, DrivesTheGame) {
   ASSERT_TRUE(s.parse("frames 3\n"
                       "tap 480 320\n"
                       "tap-button press_Tap\n"
+                      "tap-button-if press_Tap\n"
                       "tap-node 0/7\n"
-                      "expect-label 0/3 Taps: 3\n"
+                      "tap-button-if press_Nothing\n"
+                      "expect-label 0/3 Taps: 4\n"
                       "expect-label 0/7 Tap\n"
                       "tap-node 0/8\n"
                       "type 항구\n"
@@ -178,11 +180,12 @@ TEST_F(ScriptRunTest, DrivesTheGame) {
                       "screenshot " + shot + "\n"))
       << s.error();
   ASSERT_TRUE(s.run()) << s.error();
-  EXPECT_EQ(taps, 3);
+  EXPECT_EQ(taps, 4);
   EXPECT_EQ(box->getText(), "항구");
   EXPECT_GE(engine::Clock::nowMs() - clockBefore, 60000);
   EXPECT_TRUE(std::filesystem::exists(shot));
-  EXPECT_EQ(s.framesStepped(), 3 + 2 * 3 + 2 + 1);  // frames, three taps, a tap, the typing
+  // frames, four taps, the tap-if without its button, a tap, the typing
+  EXPECT_EQ(s.framesStepped(), 3 + 2 * 4 + 2 + 2 + 1);
 }
 
 TEST_F(ScriptRunTest, StopsAtTheFirstFailure) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "economy/data_record.h"
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -216,6 +218,19 @@ TEST_F(CargoTest, VipSchedulingAndLimits) {
   SetNow(start);
   rm.level = 9;
   for (int i = 0; i < 10; ++i) AddOrder(300, 1, 2);  // grain: not for level 9
+  // Before the first voyage has reached a port, nothing is offered, even what the level allows.
+  InitDataRecord();
+  rm.level = 10;
+  rm.vipGoodsSec = 0;
+  for (int32_t t = start; t < start + 1200; t += 30) {
+    SetNow(t);
+    UpateVIPGoodsSec();
+  }
+  EXPECT_TRUE(__vipGoodsList.empty());
+  EXPECT_TRUE(ends.empty());
+  rm.level = 9;
+  SetNow(start);
+  AddDataRecord(0, 0, 100);
   rm.vipGoodsSec = 0;
   UpateVIPGoodsSec();
   EXPECT_TRUE(rm.vipGoodsSec == start + 30 || rm.vipGoodsSec == start + 60) << rm.vipGoodsSec - start;

@@ -138,6 +138,58 @@ TEST_F(Popups, QueuedPopupsShowOneAfterAnother) {
   EXPECT_TRUE(IsPopupQueueIdle());
 }
 
+TEST_F(Popups, AnUntitledPopupNamesItselfInItsTitleBar) {
+  const int language = GetLocalLanguage();
+  SetLocalLanguage(LANG_ENGLISH);
+  OpenPopup("", "IAP_Success", nullptr, 0, -1);  // what a finished purchase says
+  harness::stepFrames(2);
+  EXPECT_EQ(shownTitle(), "Notice");
+  auto* text = engine::findLayoutNode<engine::Label>(PopupScene::sharedScene(), "0/2/9");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->getString(), "Purchase complete.");
+  SetLocalLanguage(language);
+}
+
+TEST_F(Popups, ShareSendsTheSharesOwnTitleAndMessage) {
+  struct Sent {
+    std::string title, message, link;
+    int gold = 0;
+  };
+  std::vector<Sent> sent;
+  OnlineHooks saved = GetOnlineHooks();
+  GetOnlineHooks().fbIsLogin = [] { return true; };
+  GetOnlineHooks().fbDoShare = [&sent](const std::string& title, const std::string& message,
+                                               const std::string& link, const std::string&, int gold, int) {
+    sent.push_back({title, message, link, gold});
+  };
+  const int language = GetLocalLanguage();
+  SetLocalLanguage(LANG_ENGLISH);
+  _POPUPSHARE share{};
+  CopyPopupText(share.title, "Harbovale Tycoon, shared");
+  CopyPopupText(share.message, "A new port");
+  CopyPopupText(share.link, "https://example.invalid/");
+  share.rewardGold = 300;
+  OpenSharePopup("새로운 항구 오픈!", "the popup's own text", share, nullptr);
+  // Without texts of its own the share sends the popup's, translated.
+  _POPUPSHARE bare{};
+  OpenSharePopup("새로운 항구 오픈!", "plain", bare, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    harness::stepFrames(2);
+    ASSERT_NE(PopupScene::sharedScene(), nullptr);
+    ASSERT_TRUE(harness::tapButton("KEY_POPUP_SHARE"));
+  }
+  GetOnlineHooks() = saved;
+  SetLocalLanguage(language);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].title, "Harbovale Tycoon, shared");
+  EXPECT_EQ(sent[0].message, "A new port");
+  EXPECT_EQ(sent[0].link, "https://example.invalid/");
+  EXPECT_EQ(sent[0].gold, 300);
+  EXPECT_EQ(sent[1].title, GetLocalStringIn("새로운 항구 오픈!", LANG_ENGLISH));
+  EXPECT_NE(sent[1].title, "새로운 항구 오픈!");
+  EXPECT_EQ(sent[1].message, "plain");
+}
+
 TEST_F(Popups, NoticesDoNotAnswerAndQuestionsDo) {
   OpenPopup("notice", "ok closes", nullptr, 0, -1);
   OpenPopup("notice", "back closes", nullptr, 0, -1);

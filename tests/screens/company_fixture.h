@@ -101,10 +101,8 @@ class CompanyFixture : public ScreenFixture {
 
   // The game clock reads `sec` (plus a fraction that keeps it inside that second).
   static void SetNow(int32_t sec) {
-    const int64_t system = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
-    engine::Clock::setOffsetMs(static_cast<int64_t>(sec) * 1000 + 100 - system);
+    engine::Clock::setOffsetMs(0);
+    engine::Clock::holdAt(static_cast<int64_t>(sec) * 1000 + 100);
   }
 
   std::vector<bool> saves;

@@ -36,7 +36,9 @@
 #include "screens/port/port_scene.h"
 #include "screens/world/world_scene.h"
 #include "tests/screens/screen_fixture.h"
+#include "staff/employee.h"
 #include "world/my_port.h"
+#include "world/news.h"
 #include "world/port_db.h"
 #include "world/sail_path.h"
 #include "world/world_port.h"
@@ -396,6 +398,63 @@ TEST_F(PortScreen, NextShipBecomesCurrentAndTheScreenFollowsIt) {
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again, port);
   EXPECT_EQ(GetCurrentMyShip()->uid, rm.myShipID);
+}
+
+TEST_F(PortScreen, NewsOpensThePortsNewsOrSaysThereIsNone) {
+  RegisterStandIn("GameCommunityScene");
+  InitMyNews();
+  GamePortScene* port = open();
+  ASSERT_NE(port, nullptr);
+  __popUpList.clear();
+  ASSERT_TRUE(harness::tapButton("press_News"));
+  bool said = false;
+  for (const _POPUP& p : __popUpList) said |= std::string(p.message) == "해당 항구에 관련된 뉴스가 없습니다.";
+  EXPECT_TRUE(said);
+  EXPECT_TRUE(g_opened.empty());
+  harness::stepFrames(2);
+  ASSERT_TRUE(harness::tapButton("KEY_POPUP_CLOSE"));
+  harness::stepFrames(2);
+  AddMyNews("뉴스", "newsTitle1", "newsBody1", kStartPort);
+  const _NEWSMANAGER* news = GetMyNewsInPort(kStartPort, 0);
+  ASSERT_NE(news, nullptr);
+  ASSERT_TRUE(harness::tapButton("press_News"));
+  ASSERT_EQ(g_opened.size(), 1u);
+  EXPECT_EQ(g_opened[0].name, "GameCommunityScene");
+  EXPECT_EQ(g_opened[0].arg, 4) << "the news page";
+  EXPECT_EQ(int(rm.newsID), news->id);
+}
+
+TEST_F(PortScreen, TheFlagTellsAboutThePort) {
+  GamePortScene* port = open();
+  ASSERT_NE(port, nullptr);
+  engine::Node* flag = engine::findLayoutNode(port, "10/30");
+  ASSERT_NE(flag, nullptr);
+  ASSERT_TRUE(flag->isVisible());
+  __popUpList.clear();
+  const engine::Rect box = flag->getBoundingBox();
+  harness::tap(flag->getParent()->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY())));
+  ASSERT_FALSE(__popUpList.empty());
+  EXPECT_EQ(std::string(__popUpList.back().title), GetPortData(kStartPort)->name);
+  EXPECT_EQ(std::string(__popUpList.back().message), GetPortData(kStartPort)->desc);
+}
+
+TEST_F(PortScreen, TheStaffBadgeFollowsAllThreeRulesOfTheWorldMap) {
+  clEmployeeManager* staff = clEmployeeManager::share();
+  staff->removeEmployeeAll();
+  staff->newBadge = false;
+  GamePortScene* port = open();
+  ASSERT_NE(port, nullptr);
+  EXPECT_FALSE(engine::findLayoutNode(port, "20/6/1")->isVisible());
+  // An idle captain while a ship has none: the third rule.
+  _EMPLOYEE captain = staff->makeData(kWorkCaptain, 1);
+  captain.workType = kWorkIdle;
+  captain.workID = 0;
+  staff->addEmployee(captain);
+  staff->newBadge = false;
+  ASSERT_GT(staff->getIdleCount(kWorkCaptain), 0);
+  port = open();
+  EXPECT_TRUE(engine::findLayoutNode(port, "20/6/1")->isVisible());
+  staff->removeEmployeeAll();
 }
 
 TEST_F(PortScreen, ShipButtonWithoutAShipSaysSo) {

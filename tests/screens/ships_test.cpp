@@ -14,6 +14,7 @@
 #include "engine/layout_contract.h"
 #include "engine/layout_reader.h"
 #include "engine/scroll_view.h"
+#include "engine/sprite.h"
 #include "fleet/cargo.h"
 #include "fleet/game_tick.h"
 #include "fleet/goods.h"
@@ -519,6 +520,35 @@ TEST_F(ShipListTest, ACategoryTabClosesUpItsRows) {
     if (row->isVisible()) ys.push_back(row->getPositionY());
   std::sort(ys.rbegin(), ys.rend());
   for (size_t i = 1; i < ys.size(); ++i) EXPECT_FLOAT_EQ(ys[i - 1] - ys[i], 80.0f);
+}
+
+// How bright a colour is, 0 to 255.
+int Brightness(engine::Color3B c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
+
+TEST_F(ShipListTest, PlusSignsAndEarningsAreDarkOnTheWhiteRows) {
+  GameShipListScene* list = OpenList();
+  harness::stepFrames(40);
+  int pluses = 0, earnings = 0;
+  for (Node* row : list->rows()) {
+    if (!row->isVisible()) continue;
+    // The "+" of an empty slot and of "More ship slots".
+    for (const char* panel : {"8", "9"})
+      if (Node* p = engine::findLayoutNode(row, panel))
+        for (const auto& c : p->getChildren())
+          if (auto* plus = dynamic_cast<engine::Sprite*>(c.get()); plus && c->getPositionX() < -300) {
+            EXPECT_LT(Brightness(plus->getColor()), 100) << panel;
+            ++pluses;
+          }
+    if (row->getTag() > 0 && row->getTag() < GameShipListScene::kEmptySlotTag)
+      for (const char* path : {"0/12/0", "0/12/1"})
+        if (auto* l = engine::findLayoutNode<engine::Label>(row, path)) {
+          const engine::Color4B c = l->getTextColor();
+          EXPECT_LT(Brightness(engine::Color3B(c.r, c.g, c.b)), 100) << path;
+          ++earnings;
+        }
+  }
+  EXPECT_GE(pluses, 2);
+  EXPECT_GE(earnings, 2);
 }
 
 TEST_F(ShipListTest, BuyingASlotTakesTheShownPriceAndRebuilds) {

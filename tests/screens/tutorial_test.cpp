@@ -36,6 +36,7 @@
 #include "screens/common/screen_registry.h"
 #include "screens/port/port_scene.h"
 #include "screens/tutorial/tutorial.h"
+#include "screens/tutorial/tutorial_hint.h"
 #include "screens/voyage/port_load_scene.h"
 #include "screens/voyage/select_sail_scene.h"
 #include "screens/voyage/ship_sail_scene.h"
@@ -232,6 +233,66 @@ TEST_F(Tutorial, ANewPlayerIsTakenThroughTheFirstVoyageStepByStep) {
   engine::Director::instance().replaceScene(MakeScreen("GamePortScene", second_));
   harness::stepFrames(3);
   EXPECT_EQ(StepOnScreen(), -1);
+}
+
+// The first instruction is always possible: a home port with no order the ship can load and
+// sail in one leg gets one, and the pointer leads the player to it and then to its port.
+TEST_F(Tutorial, TheFirstLoadingAlwaysHasAnOrderAndThePointerLeadsThrough) {
+  RemoveGoodsOrderInPort(kStartPort);
+  // An order the ship could load but not sail in one leg does not count.
+  int far = 0;
+  for (int i = 0; i < GetPortDataCount() && !far; ++i) {
+    const _PORTDB* p = GetPortDataByIndex(i);
+    if (p && p->id != kStartPort && !CanShipSailDirect(ship(), kStartPort, p->id)) far = p->id;
+  }
+  ASSERT_NE(far, 0);
+  const int type = GetShipCategoryID(ship());
+  for (const _GOODSDATA& g : __goodsDB)
+    if (g.type == type && g.star <= 0) {
+      ASSERT_EQ(AddGoodsOrderList(g.id, kStartPort, far, 0, 1), 1);
+      break;
+    }
+  engine::Director::instance().runWithScene(MakeScreen("GameCargoScene"));
+  harness::stepFrames(2);
+  GamePortLoadScene* load = GamePortLoadScene::sharedScene();
+  ASSERT_NE(load, nullptr);
+  const int order = load->tutorialOrder();
+  ASSERT_NE(order, 0);
+  const _GOODSORDER* o = GetGoodsOrder(order);
+  ASSERT_NE(o, nullptr);
+  EXPECT_NE(o->finishPortId, far);
+  EXPECT_TRUE(CanShipSailDirect(ship(), kStartPort, o->finishPortId));
+  const int destination = o->finishPortId;
+
+  // While the step explains the screen the pointer waits; then it lies on the order's row.
+  ASSERT_EQ(StepOnScreen(), 1);
+  Node* hint = GetTutorialHint(load);
+  ASSERT_NE(hint, nullptr);
+  harness::stepFrames(2);
+  EXPECT_FALSE(hint->isVisible());
+  ASSERT_TRUE(nextUntilGone());
+  ASSERT_GE(stepUntil([hint] { return hint->isVisible(); }, 60), 0);
+  ASSERT_TRUE(harness::tapNode(hint));
+  harness::stepFrames(2);
+  ASSERT_EQ(GetMyGoodsLoadCount(ship()->uid), 1);
+  EXPECT_EQ(GetMyGoodsLoadByIndex(ship()->uid, 0)->uniqId, order);
+  ASSERT_EQ(StepOnScreen(), 2);
+  harness::stepFrames(2);
+  EXPECT_EQ(GetTutorialHint(load), nullptr) << "the pointer has done its job";
+
+  ASSERT_TRUE(harness::tapButton("press_Next"));
+  ASSERT_TRUE(harness::tapButton("press_OK"));
+  ASSERT_GE(stepUntil([] { return GameShipSelectSailScene::sharedScene() != nullptr; }, 90), 0);
+  GameShipSelectSailScene* route = GameShipSelectSailScene::sharedScene();
+  Node* toPort = nullptr;
+  ASSERT_GE(stepUntil([&] {
+              toPort = GetTutorialHint(route);
+              return toPort && toPort->isVisible();
+            }, 60), 0);
+  ASSERT_TRUE(harness::tapNode(toPort));
+  harness::stepFrames(2);
+  EXPECT_EQ(route->route(), std::vector<int32_t>({destination}));
+  EXPECT_EQ(StepOnScreen(), 4);
 }
 
 TEST_F(Tutorial, AStepShownOnceStaysDoneAfterARestart) {

@@ -20,6 +20,7 @@
 #include "engine/label.h"
 #include "engine/scene.h"
 #include "engine/scroll_view.h"
+#include "engine/sprite.h"
 #include "engine/testing.h"
 #include "fleet/cargo.h"
 #include "fleet/game_tick.h"
@@ -718,6 +719,23 @@ class SailingScreen : public VoyageScreens {
   GameShipSailScene* sail_ = nullptr;
 };
 
+TEST_F(SailingScreen, ThePassTokenBadgeShowsTheCountOrCapsIt) {
+  const struct {
+    int tokens;
+    const char* shown;
+  } cases[] = {{1, "1"}, {99, "99"}, {100, "99+"}, {297, "99+"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tokens);
+    SetPassToken(c.tokens);
+    engine::Director::instance().runWithScene(MakeScreen("GameShipSailScene"));
+    harness::stepFrames(2);
+    GameShipSailScene* sail = GameShipSailScene::sharedScene();
+    ASSERT_NE(sail, nullptr);
+    EXPECT_TRUE(engine::findLayoutNode(sail, "0/10/20")->isVisible());
+    EXPECT_EQ(LabelText(sail, "0/10/20/10/0"), c.shown);
+  }
+}
+
 TEST_F(SailingScreen, WithoutPassTokensTheTimeShopSpendsNothing) {
   SetPassToken(0);
   const int total = voyage()->totalSeconds;
@@ -766,6 +784,13 @@ TEST_F(SailingScreen, AFloatingObjectPaysOnceAndTheOldBootPaysNothing) {
   EXPECT_EQ(paid, 0);
   EXPECT_EQ(GetGold(), gold + 7);
 
+  // The coin effect shows the amount paid where the object was.
+  bool coinShown = false;
+  for (const auto& child : o->holder->getParent()->getChildren())
+    if (auto* label = dynamic_cast<engine::Label*>(child->getChildByTag(1)))
+      coinShown = coinShown || label->getString() == "+7";
+  EXPECT_TRUE(coinShown);
+
   SailObject* boot = sail_->spawnObject(2, kSailObjectNoGoldLook, 9);
   EXPECT_EQ(boot->value, 0);
   sail_->takeObjectsAt(boot->holder->getParent()->convertToWorldSpace(boot->holder->getPosition()), &paid, &stars);
@@ -787,6 +812,23 @@ TEST_F(SailingScreen, AFloatingObjectPaysOnceAndTheOldBootPaysNothing) {
   sail_->takeObjectsAt(star->holder->getParent()->convertToWorldSpace(star->holder->getPosition()), &paid, &stars);
   EXPECT_EQ(stars, 1);
   EXPECT_EQ(GetCristal(), cristal + 1);
+}
+
+// The hull makes its waves: spray at the bow and a wake at the stern come and go with the timer.
+TEST_F(SailingScreen, TheHullThrowsSprayAndLeavesAWake) {
+  engine::Node* holder = engine::findLayoutNode(sail_, "1/0");
+  ASSERT_NE(holder, nullptr);
+  auto effects = [holder] {
+    int n = 0;
+    for (const auto& child : holder->getChildren())
+      if (!dynamic_cast<engine::Sprite*>(child.get())) ++n;
+    return n;
+  };
+  EXPECT_EQ(effects(), 0);
+  harness::stepFrames(30);  // a second: the 0.25 s wave timer has run four times
+  EXPECT_GE(effects(), 2) << "spray at the bow and a wake at the stern";
+  harness::stepFrames(150);  // each effect is gone when its sequence is over
+  EXPECT_LE(effects(), 4);
 }
 
 TEST_F(SailingScreen, AShipWhoseVoyageVanishedDocksAtItsFinalPort) {

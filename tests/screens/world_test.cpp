@@ -221,6 +221,26 @@ TEST_F(WorldScreen, NamesNeverCoverEachOtherAndPortsStayUnderTheInterface) {
   }
 }
 
+TEST_F(WorldScreen, TappingTheTitleBringsTheCurrentPortBack) {
+  GameWorldScene* map = open();
+  ASSERT_NE(map, nullptr);
+  rm.portRank = kStartPort;
+  map->setZoomAt(1.0f, Vec2(scrCx, scrCy));
+  map->setMapCenter(map->portNode(0, portWhere(false))->getPosition());
+  map->updateMap();
+  engine::Node* title = engine::findLayoutNode(map, "2");
+  ASSERT_NE(title, nullptr);
+  const engine::Rect box = title->getBoundingBox();
+  harness::tap(title->getParent()->convertToWorldSpace(Vec2(box.getMidX(), box.getMidY())));
+  float nearest = 1e9f;
+  for (int copy = 0; copy < 2; ++copy) {
+    engine::Node* node = map->portNode(copy, kStartPort);
+    const Vec2 at = node->getParent()->convertToWorldSpace(node->getPosition());
+    nearest = std::min(nearest, at.distance(Vec2(scrCx, scrCy)));
+  }
+  EXPECT_LT(nearest, 1.0f);
+}
+
 TEST_F(WorldScreen, OnlyMapPicturesOnScreenAreDrawn) {
   GameWorldScene* map = open();
   ASSERT_NE(map, nullptr);

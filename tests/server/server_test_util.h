@@ -115,6 +115,7 @@ struct ServerHarness {
     hvserver::ServerOptions o;
     o.dataDir = dir.path();
     o.clock = [this] { return now.load(); };
+    o.steadyClock = [this] { return double(now.load()); };
     std::string error;
     if (!server.start(o, error)) {
       ADD_FAILURE() << error;

@@ -150,16 +150,18 @@ TEST(ServerAccounts, UnknownCommandsAndPathsAnswerInJson) {
 TEST(ServerAccounts, RateLimitPerAddress) {
   ServerHarness h;
   ASSERT_TRUE(h.start("rate_per_second = 1\nrate_burst = 5\nsignups_per_hour = 1\nsignup_burst = 2\n"));
-  int ok = 0, limited = 0;
-  for (int i = 0; i < 8; ++i) {
-    hvtest::Reply r = h.send("app/pingCheck", {});
-    if (r.result() == 0) ++ok;
-    if (r.status == 429 && r.result() == -7) ++limited;
-  }
-  // One token may come back while the loop runs.
-  EXPECT_GE(ok, 5);
-  EXPECT_LE(ok, 6);
-  EXPECT_EQ(ok + limited, 8);
+  auto burst = [&](int requests) {
+    int ok = 0, limited = 0;
+    for (int i = 0; i < requests; ++i) {
+      hvtest::Reply r = h.send("app/pingCheck", {});
+      if (r.result() == 0) ++ok;
+      if (r.status == 429 && r.result() == -7) ++limited;
+    }
+    return std::make_pair(ok, limited);
+  };
+  EXPECT_EQ(burst(8), std::make_pair(5, 3)) << "the burst, then nothing";
+  h.now += 2;
+  EXPECT_EQ(burst(3), std::make_pair(2, 1)) << "a token a second";
 }
 
 TEST(ServerAccounts, SignUpsHaveTheirOwnLimit) {
