@@ -19,6 +19,7 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/common/list_rows.h"
 #include "screens/common/live_notice.h"
 #include "screens/common/popup.h"
 #include "screens/ships/ship_info_scene.h"
@@ -204,8 +205,8 @@ void GameShipListScene::updateList() {
     engine::LayoutReader reader;
     reader.addLoader("UIListNode", UIListNodeLoader::loader());
     reader.setOwner(this);
-    if (RefPtr<Node> row = reader.load(kRowFile)) {
-      row->setPosition(engine::Vec2(460, H - 50 - kRowHeight * float(rowsBuilt_)));
+    if (RefPtr<Node> row = LoadListRow(reader, kRowFile, view)) {
+      row->setPosition(engine::Vec2(ListRowCenterX(view), H - 50 - kRowHeight * float(rowsBuilt_)));
       row->setTag(-1);
       translateLabelAll(row.get());
       view->getContainer()->addChild(row);
@@ -251,7 +252,7 @@ void GameShipListScene::updateList() {
     Node* row = rows_[i];
     const int tag = row->getTag();
     if (tag >= kEmptySlotTag) {
-      row->setPosition(engine::Vec2(460, y));
+      row->setPosition(engine::Vec2(ListRowCenterX(view), y));
       row->setVisible(true);
       y -= kRowHeight;
       ++placedRows_;
@@ -259,7 +260,7 @@ void GameShipListScene::updateList() {
     }
     _SHIPDATA* s = tag > 0 ? GetMyShip(tag) : nullptr;
     if (!s || (!all && GetShipCategoryID(s) != categoryTab_)) continue;
-    row->setPosition(engine::Vec2(460, y));
+    row->setPosition(engine::Vec2(ListRowCenterX(view), y));
     row->setVisible(true);
     y -= kRowHeight;
     ++placedRows_;

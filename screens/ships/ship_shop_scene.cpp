@@ -17,6 +17,7 @@
 #include "foundation/layout_helpers.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/common/list_rows.h"
 #include "screens/ships/ship_info_scene.h"
 #include "screens/ships/ship_screen_util.h"
 #include "screens/ships/ui_list_node.h"
@@ -154,9 +155,9 @@ void GameShipShopScene::setList() {
     engine::LayoutReader reader;
     reader.addLoader("UIListNode", UIListNodeLoader::loader());
     reader.setOwner(this);
-    RefPtr<Node> row = reader.load(kRowFile);
+    RefPtr<Node> row = LoadListRow(reader, kRowFile, view);
     if (row) {
-      row->setPosition(engine::Vec2(435, contentHeight_ - 40 - kRowHeight * float(rows_.size())));
+      row->setPosition(engine::Vec2(ListRowCenterX(view), contentHeight_ - 40 - kRowHeight * float(rows_.size())));
       row->setTag(m->shipId);
       view->getContainer()->addChild(row);
       rows_.push_back(row.get());

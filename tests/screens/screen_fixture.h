@@ -4,9 +4,11 @@
 // screen test starts from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -21,6 +23,14 @@
 #include "screens/common/popup.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/common/screen_registry.h"
+
+// The left and right edges of a node's box in world space.
+inline std::pair<float, float> WorldSpanX(engine::Node* n) {
+  const engine::Size size = n->getContentSize();
+  const float left = n->convertToWorldSpace(engine::Vec2(0, 0)).x;
+  const float right = n->convertToWorldSpace(engine::Vec2(size.width, 0)).x;
+  return {std::min(left, right), std::max(left, right)};
+}
 
 class ScreenFixture : public ::testing::Test {
  protected:

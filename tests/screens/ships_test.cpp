@@ -549,6 +549,70 @@ TEST_F(ShipListTest, ACategoryTabClosesUpItsRows) {
   for (size_t i = 1; i < ys.size(); ++i) EXPECT_FLOAT_EQ(ys[i - 1] - ys[i], 80.0f);
 }
 
+// On a widened window the list and its rows use the width: a row's background spans the list
+// less its margins, the name stays at the left and the info button moves to the right end.
+class WideShipListTest : public ShipListTest {
+ protected:
+  int width() const override { return 1138; }
+};
+
+TEST_F(WideShipListTest, RowsSpanTheListWithTheInfoButtonAtTheRightEnd) {
+  GameShipListScene* list = OpenList();
+  auto* view = dynamic_cast<engine::ScrollView*>(engine::findLayoutNode(list, "0/0"));
+  ASSERT_NE(view, nullptr);
+  const auto [viewLeft, viewRight] = WorldSpanX(view);
+  EXPECT_GT(viewRight - viewLeft, 1000.0f);
+  int ships = 0;
+  for (Node* row : list->rows()) {
+    if (!row->isVisible()) continue;
+    for (const char* path : {"0/#0", "8/#0", "9/#0"}) {
+      Node* background = engine::findLayoutNode(row, path);
+      ASSERT_NE(background, nullptr) << path;
+      const auto [left, right] = WorldSpanX(background);
+      EXPECT_GE(left, viewLeft - 0.5f) << path;
+      EXPECT_LE(right, viewRight + 0.5f) << path;
+      EXPECT_GE(right - left, viewRight - viewLeft - 24) << path;
+    }
+    if (row->getTag() <= 0 || row->getTag() >= GameShipListScene::kEmptySlotTag) continue;
+    ++ships;
+    Node* info = engine::findLayoutNode(row, "0/15/0");
+    Node* name = engine::findLayoutNode(row, "0/10");
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(name, nullptr);
+    const auto [infoLeft, infoRight] = WorldSpanX(info);
+    EXPECT_GE(infoRight, viewRight - 80);
+    EXPECT_GE(infoRight - infoLeft, 54.0f);  // as large a target as at 960 wide
+    EXPECT_LE(WorldSpanX(name).first, viewLeft + 300);
+  }
+  EXPECT_GT(ships, 0);
+}
+
+TEST_F(WideShipListTest, ShopRowsSpanTheListWithThePriceAtTheRightAndTheHeaderAboveIt) {
+  GameShipShopScene* shop = Push<GameShipShopScene>(GameShipShopScene::scene(0));
+  harness::stepFrames(40);
+  auto* view = dynamic_cast<engine::ScrollView*>(engine::findLayoutNode(shop, "0/0"));
+  Node* header = engine::findLayoutNode(shop, "0/2/#0");
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(header, nullptr);
+  const auto [viewLeft, viewRight] = WorldSpanX(view);
+  EXPECT_GT(viewRight - viewLeft, 1000.0f);
+  const auto [headerLeft, headerRight] = WorldSpanX(header);
+  EXPECT_NEAR(headerLeft, viewLeft, 1.0f);
+  EXPECT_NEAR(headerRight, viewRight, 1.0f);
+  ASSERT_FALSE(shop->rows().empty());
+  for (Node* row : shop->rows()) {
+    Node* background = engine::findLayoutNode(row, "0/#0");
+    Node* price = engine::findLayoutNode(row, "0/12");
+    ASSERT_NE(background, nullptr);
+    ASSERT_NE(price, nullptr);
+    const auto [left, right] = WorldSpanX(background);
+    EXPECT_GE(left, viewLeft - 0.5f);
+    EXPECT_LE(right, viewRight + 0.5f);
+    EXPECT_GE(right - left, viewRight - viewLeft - 12);
+    EXPECT_GT(price->convertToWorldSpace(engine::Vec2()).x, viewRight - 260);
+  }
+}
+
 // How bright a colour is, 0 to 255.
 int Brightness(engine::Color3B c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
 
@@ -558,11 +622,11 @@ TEST_F(ShipListTest, PlusSignsAndEarningsAreDarkOnTheWhiteRows) {
   int pluses = 0, earnings = 0;
   for (Node* row : list->rows()) {
     if (!row->isVisible()) continue;
-    // The "+" of an empty slot and of "More ship slots".
+    // The "+" of an empty slot and of "More ship slots", at the row's left end.
     for (const char* panel : {"8", "9"})
       if (Node* p = engine::findLayoutNode(row, panel))
         for (const auto& c : p->getChildren())
-          if (auto* plus = dynamic_cast<engine::Sprite*>(c.get()); plus && c->getPositionX() < -300) {
+          if (auto* plus = dynamic_cast<engine::Sprite*>(c.get()); plus && c->getPositionX() < 100) {
             EXPECT_LT(Brightness(plus->getColor()), 100) << panel;
             ++pluses;
           }
