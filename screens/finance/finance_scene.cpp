@@ -20,6 +20,7 @@
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
 #include "screens/ports/company_ui.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -262,7 +263,7 @@ void GameFinanceScene::drawChart(Node* chart, int kind, const std::vector<double
     if (!p.label.empty()) {
       RefPtr<engine::Label> text = engine::Label::create(p.label, kChartFont, 18);
       text->setColor(kGoldInk);
-      text->enableShadow();
+      StyleShadowedText(text);
       text->setAnchorPoint(Vec2(0.5f, 0.5f));
       text->setPosition(Vec2(p.position.x, p.position.y + 22));
       const engine::Rect box = text->getBoundingBox();

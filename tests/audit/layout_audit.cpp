@@ -485,6 +485,13 @@ struct Collector {
     t.room = RoomOf(l);
     t.lines = l->getLines();
     t.missingGlyphs = l->getMissingGlyphCount();
+    const engine::Color4B ink = l->getTextColor();
+    const engine::Color3B node = l->getDisplayedColor();
+    t.colour = engine::Color3B(uint8_t(ink.r * node.r / 255), uint8_t(ink.g * node.g / 255),
+                               uint8_t(ink.b * node.b / 255));
+    t.fontSize = l->getFontSize();
+    t.outline = l->getOutlineWidth();
+    t.shadowAlpha = l->isShadowEnabled() ? l->getShadowColor().a : 0;
     texts.push_back(std::move(t));
     owners.push_back(l);
     inWorld.push_back(world);
