@@ -265,7 +265,11 @@ void GameFinanceScene::drawChart(Node* chart, int kind, const std::vector<double
       text->setColor(kGoldInk);
       StyleShadowedText(text);
       text->setAnchorPoint(Vec2(0.5f, 0.5f));
-      text->setPosition(Vec2(p.position.x, p.position.y + 22));
+      // A figure at either end of the chart keeps inside the chart's frame.
+      const float half = text->getContentSize().width * 0.5f;
+      const float right = kStep * float(std::max<size_t>(points.size(), 1) - 1);
+      text->setPosition(Vec2(std::clamp(p.position.x, half - 16, std::max(half - 16, right + 16 - half)),
+                             p.position.y + 22));
       const engine::Rect box = text->getBoundingBox();
       if (std::any_of(headlines.begin(), headlines.end(), [&box](const engine::Rect& h) { return h.intersectsRect(box); }))
         text->setPosition(Vec2(p.position.x, p.position.y - 22));
