@@ -14,7 +14,7 @@ packages=(
 )
 if [ "${1:-}" = "--tools" ]; then
   # content generators only: not needed to build, play or test
-  packages+=(librsvg2-bin sox libsox-fmt-all vorbis-tools lame)
+  packages+=(librsvg2-bin sox libsox-fmt-all vorbis-tools lame fluidsynth fluid-soundfont-gm)
   command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 fi
 

@@ -553,8 +553,9 @@ class WorldScreenLook : public WorldScreen, public ::testing::WithParamInterface
   int height() const override { return GetParam().height; }
 };
 
-// Pixels of a colour within a tolerance, over the whole saved frame.
-int CountColour(const std::string& png, uint8_t r, uint8_t g, uint8_t b, int tol) {
+// Pixels of the saved frame that pass a test of their colour.
+template <typename Pass>
+int CountPixels(const std::string& png, Pass pass) {
   SDL_Surface* raw = IMG_Load(png.c_str());
   if (!raw) return -1;
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -565,13 +566,27 @@ int CountColour(const std::string& png, uint8_t r, uint8_t g, uint8_t b, int tol
     const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x) {
       const uint32_t v = row[x];
-      if (std::abs(int((v >> 16) & 255) - r) <= tol && std::abs(int((v >> 8) & 255) - g) <= tol &&
-          std::abs(int(v & 255) - b) <= tol)
-        ++n;
+      if (pass(int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255))) ++n;
     }
   }
   SDL_FreeSurface(s);
   return n;
+}
+
+// Pixels of a colour within a tolerance.
+int CountColour(const std::string& png, uint8_t r, uint8_t g, uint8_t b, int tol) {
+  return CountPixels(png, [&](int pr, int pg, int pb) {
+    return std::abs(pr - r) <= tol && std::abs(pg - g) <= tol && std::abs(pb - b) <= tol;
+  });
+}
+
+// The map picture's land: light and warm (its tint runs from sand to pale green); its sea is
+// blue, darker with depth.
+int CountLand(const std::string& png) {
+  return CountPixels(png, [](int r, int g, int b) { return r >= 200 && g >= 200 && r >= b + 12; });
+}
+int CountSea(const std::string& png) {
+  return CountPixels(png, [](int r, int, int b) { return b >= r + 40; });
 }
 
 TEST_P(WorldScreenLook, DrawsTheMapPortsAndMenus) {
@@ -594,8 +609,8 @@ TEST_P(WorldScreenLook, DrawsTheMapPortsAndMenus) {
   const std::string png = (dir_ / (std::string("world_") + GetParam().name + ".png")).string();
   ASSERT_TRUE(harness::saveScreenshot(png));
   const int pixels = GetParam().width * GetParam().height;
-  const int land = CountColour(png, 0xef, 0xe6, 0xc8, 6);
-  EXPECT_GT(land, pixels / 20) << "land of the map picture";
+  EXPECT_GT(CountLand(png), pixels / 20) << "land of the map picture";
+  EXPECT_GT(CountSea(png), pixels / 5) << "sea of the map picture";
   // The navy of the menu buttons.
   EXPECT_GT(CountColour(png, 0x1b, 0x2a, 0x4a, 10), 2000);
   // Zoomed in, the names show.

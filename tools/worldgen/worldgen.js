@@ -85,10 +85,10 @@ function main() {
   if (!noArt) {
     const dir = out('assets', 'textures', 'worldmap');
     fs.mkdirSync(dir, { recursive: true });
-    render.renderTiles(mask.shapes, CHANNELS, dir, TILE_COLS, TILE_ROWS, tileName);
+    render.renderTiles(mask, CHANNELS, dir, TILE_COLS, TILE_ROWS, tileName);
     log(`wrote assets/textures/worldmap/ (${TILE_COLS * TILE_ROWS} tiles of ${geo.W / TILE_COLS} x ${geo.H / TILE_ROWS})`);
     fs.mkdirSync(out('docs'), { recursive: true });
-    render.renderOverview(mask.shapes, CHANNELS, ports, paths.filter((p) => p.from < p.to), out('docs', 'world-map.png'), 0.5);
+    render.renderOverview(mask, CHANNELS, ports, paths.filter((p) => p.from < p.to), out('docs', 'world-map.png'), 0.5);
     log('wrote docs/world-map.png');
   }
   summary(ports, paths);
