@@ -105,6 +105,8 @@ class Label : public Node, public LabelProtocol {
   void enableOutline(Color4B color, int width = 1);
   void disableOutline();
   bool isOutlineEnabled() const { return outlineWidth_ > 0; }
+  int getOutlineWidth() const { return outlineWidth_; }
+  Color4B getShadowColor() const { return shadowColor_; }
 
   void setContentSize(Size size) override;  // sets the dimensions (layouts size labels so)
 

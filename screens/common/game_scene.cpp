@@ -13,6 +13,7 @@
 #include "screens/common/game_loop.h"
 #include "screens/common/online_hooks.h"
 #include "screens/common/popup.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -223,7 +224,7 @@ void GameScene::translateLabelAll(Node* node) {
     // What a player typed is not a key.
     if (dynamic_cast<engine::EditBox*>(c)) continue;
     if (auto* label = dynamic_cast<engine::Label*>(c); label && !label->isBitmapFont()) {
-      label->enableShadow(engine::Color4B(0, 0, 0, 255), Vec2(0, -2));
+      StyleShadowedText(label);
       label->setString(GetLocalString(label->getString().c_str()));
     }
     if (c->getChildrenCount() > 0) translateLabelAll(c);

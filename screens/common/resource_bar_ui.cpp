@@ -6,6 +6,7 @@
 #include "engine/layout_reader.h"
 #include "engine/node.h"
 #include "foundation/helpers.h"
+#include "screens/common/text_style.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ void SetAmount(engine::Node* bar, const char* path, int value, bool negative) {
   auto* label = engine::findLayoutNode<engine::Label>(bar, path);
   if (!label) return;
   label->setString(M_ItoCost(value));
-  label->setTextColor(negative ? engine::Color4B(255, 0, 0, 255) : engine::Color4B::WHITE);
+  label->setTextColor(negative ? engine::Color4B(kTextWarningOnDark.r, kTextWarningOnDark.g, kTextWarningOnDark.b, 255)
+                               : engine::Color4B::WHITE);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
 #include "screens/ports/company_ui.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -262,9 +263,13 @@ void GameFinanceScene::drawChart(Node* chart, int kind, const std::vector<double
     if (!p.label.empty()) {
       RefPtr<engine::Label> text = engine::Label::create(p.label, kChartFont, 18);
       text->setColor(kGoldInk);
-      text->enableShadow();
+      StyleShadowedText(text);
       text->setAnchorPoint(Vec2(0.5f, 0.5f));
-      text->setPosition(Vec2(p.position.x, p.position.y + 22));
+      // A figure at either end of the chart keeps inside the chart's frame.
+      const float half = text->getContentSize().width * 0.5f;
+      const float right = kStep * float(std::max<size_t>(points.size(), 1) - 1);
+      text->setPosition(Vec2(std::clamp(p.position.x, half - 16, std::max(half - 16, right + 16 - half)),
+                             p.position.y + 22));
       const engine::Rect box = text->getBoundingBox();
       if (std::any_of(headlines.begin(), headlines.end(), [&box](const engine::Rect& h) { return h.intersectsRect(box); }))
         text->setPosition(Vec2(p.position.x, p.position.y - 22));

@@ -46,6 +46,7 @@
 #include "world/my_port.h"
 #include "world/news.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -446,15 +447,13 @@ void GamePortScene::setPortUI() {
   const _PORTDB* db = GetPortData(portId_);
   if (auto* name = engine::findLayoutNode<engine::Label>(this, "10/0")) {
     name->setString(db ? GetLocalString(db->name) : "");
-    name->enableShadow(engine::Color4B(0, 0, 0, 255), Vec2(2, -2));
-    name->enableOutline(engine::Color4B(0, 0, 0, 255), 2);
+    StyleOutlinedText(name);
   }
   if (auto* cls = engine::findLayoutNode<engine::Label>(this, "10/1")) {
     cls->setString(GetPortSizeName(sizeLevel_));
-    const MColor3B c = GetSizeLevelColor(sizeLevel_);
+    const MColor3B c = SizeLevelTextColor(sizeLevel_);
     cls->setTextColor(engine::Color4B(c.r, c.g, c.b, 255));
-    cls->enableShadow(engine::Color4B(0, 0, 0, 255), Vec2(2, -2));
-    cls->enableOutline(engine::Color4B(0, 0, 0, 255), 2);
+    StyleOutlinedText(cls);
   }
   if (auto* flag = engine::findLayoutNode<engine::Sprite>(this, "10/30")) {
     const std::string frame = db ? std::string(db->flag) + ".png" : std::string();

@@ -16,6 +16,7 @@
 #include "screens/common/scroll_touch.h"
 #include "screens/common/screen_registry.h"
 #include "screens/common/toast.h"
+#include "screens/common/text_style.h"
 
 CompanyHooks& GetCompanyHooks() {
   static CompanyHooks hooks;
@@ -47,8 +48,7 @@ bool SetLabelAt(engine::Node* root, const std::string& path, const std::string& 
 
 void StyleNameLabel(engine::Label* label) {
   if (!label) return;
-  label->enableShadow(engine::Color4B(0, 0, 0, 255), engine::Vec2(2, -2));
-  label->enableOutline(engine::Color4B(0, 0, 0, 255), 2);
+  StyleOutlinedText(label);
 }
 
 bool IsFrameCached(const std::string& frame) {

@@ -25,6 +25,7 @@
 #include "staff/employee.h"
 #include "world/my_port.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -170,7 +171,7 @@ void GameMyPortListScene::refreshListNode(Node* row, int n) {
     StyleNameLabel(name);
   }
   SetFrameAt(row, "0/5", std::string(db->flag) + ".png");
-  const MColor3B c = GetSizeLevelColor(db->size);
+  const MColor3B c = SizeLevelTextColor(db->size);
   if (auto* cls = engine::findLayoutNode<engine::Label>(row, "0/4")) {
     cls->setString(GetPortSizeName(db));
     cls->setColor(engine::Color3B(c.r, c.g, c.b));

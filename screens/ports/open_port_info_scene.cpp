@@ -27,6 +27,7 @@
 #include "world/my_port.h"
 #include "world/news.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -134,7 +135,7 @@ void GameOpenPortInfoScene::refresh() {
   std::snprintf(count, sizeof count, "%d/%d", GetMyPortCount(), GetMyPortMaxCount());
   SetLabelAt(this, "0/1/10/0", count);
   SetLabelAt(this, "0/1/0", M_ItoCost(db->figure));
-  const MColor3B c = GetSizeLevelColor(db->size);
+  const MColor3B c = SizeLevelTextColor(db->size);
   SetLabelAt(this, "0/1/1", GetPortSizeName(db), engine::Color3B(c.r, c.g, c.b));
   SetFrameAt(this, "0/1/13", GetPortIconName(db, false));
   char range[32];

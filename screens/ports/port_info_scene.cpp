@@ -25,6 +25,7 @@
 #include "staff/employee.h"
 #include "world/my_port.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 using engine::Color3B;
 using engine::Node;
@@ -206,7 +207,7 @@ void GamePortInfoScene::refresh() {
   int shownSize = p->size;
   if (confirm_ == kConfirmSize && p->size < GetPortSizeMaxLevel()) shownSize = p->size + 1;
   SetLabelAt(this, "0/0/1/0", M_ItoCost(db->figure), kInk);
-  const MColor3B c = GetSizeLevelColor(shownSize);
+  const MColor3B c = SizeLevelTextColor(shownSize);
   SetLabelAt(this, "0/0/1/1", GetPortSizeName(shownSize), Color3B(c.r, c.g, c.b));
   SetFrameAt(this, "0/0/1/13", GetPortIconName(shownSize, false));
 
@@ -236,7 +237,7 @@ void GamePortInfoScene::refresh() {
   // Size page.
   Node* sizePage = engine::findLayoutNode(this, "0/1/1/1");
   if (sizePage) {
-    const MColor3B now = GetSizeLevelColor(p->size);
+    const MColor3B now = SizeLevelTextColor(p->size);
     SetLabelAt(sizePage, "1", GetPortSizeName(p->size), Color3B(now.r, now.g, now.b));
     SetFrameAt(sizePage, "2", GetPortIconName(p->size, true));
     SetLabelAt(sizePage, "20/1", M_ItoCost(GetPortSizeUpgradeCost(p)));

@@ -34,6 +34,7 @@
 #include "staff/employee.h"
 #include "world/my_port.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -104,7 +105,7 @@ int SlotOf(Node* sender) {
 }
 
 engine::Color3B SizeColor(int size) {
-  const MColor3B c = GetSizeLevelColor(size);
+  const MColor3B c = SizeLevelTextColor(size);
   return engine::Color3B(c.r, c.g, c.b);
 }
 

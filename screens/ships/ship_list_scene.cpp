@@ -29,6 +29,7 @@
 #include "staff/employee.h"
 #include "world/my_port.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -68,7 +69,7 @@ const engine::LayoutContractRegistration kRowContract({
 });
 
 engine::Color3B SizeColor(int size) {
-  const MColor3B c = GetSizeLevelColor(size);
+  const MColor3B c = SizeLevelTextColor(size);
   return engine::Color3B(c.r, c.g, c.b);
 }
 

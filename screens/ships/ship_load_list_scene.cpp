@@ -20,6 +20,7 @@
 #include "screens/ships/ship_screen_util.h"
 #include "screens/ships/ui_list_node.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -134,7 +135,7 @@ void GameShipLoadListScene::setList() {
     if (dest) dest->setString(port ? GetLocalString(port->name) : "");
     ships::Show(row.get(), "0/13", port != nullptr);
     if (port) {
-      const MColor3B c = GetSizeLevelColor(port->size);
+      const MColor3B c = SizeLevelTextColor(port->size);
       if (dest) {
         dest->setTextColor(engine::Color4B(c.r, c.g, c.b, 255));
         ships::OutlineLabel(dest);

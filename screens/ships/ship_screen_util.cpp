@@ -14,6 +14,7 @@
 #include "screens/common/screen_registry.h"
 #include "screens/common/toast.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 namespace ships {
 
@@ -43,8 +44,7 @@ void SetTextColor(engine::Node* root, const std::string& path, engine::Color3B c
 
 void OutlineLabel(engine::Label* label) {
   if (!label) return;
-  label->enableOutline(engine::Color4B(0, 0, 0, 255), 2);
-  label->enableShadow(engine::Color4B(0, 0, 0, 255), engine::Vec2(2, -2));
+  StyleOutlinedText(label);
 }
 
 bool SetFrame(engine::Sprite* sprite, const std::string& frame) {

@@ -22,6 +22,7 @@
 #include "screens/ships/ship_screen_util.h"
 #include "screens/ships/ui_list_node.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -60,7 +61,7 @@ const engine::LayoutContractRegistration kRowContract({
 });
 
 engine::Color3B SizeColor(int size) {
-  const MColor3B c = GetSizeLevelColor(size);
+  const MColor3B c = SizeLevelTextColor(size);
   return engine::Color3B(c.r, c.g, c.b);
 }
 

@@ -31,6 +31,7 @@
 #include "world/my_port.h"
 #include "world/news.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -252,9 +253,8 @@ void GamePortLoadScene::fillOrderRow(Node* row, _GOODSORDER* order) {
   if (auto* name = engine::findLayoutNode<engine::Label>(row, "0/10")) {
     const _PORTDB* dest = GetPortData(order->finishPortId);
     name->setString(VoyagePortName(order->finishPortId));
-    if (dest) name->setColor(ToColor(GetSizeLevelColor(dest->size)));
-    name->enableOutline(engine::Color4B(0, 0, 0, 255), 2);
-    name->enableShadow(engine::Color4B(0, 0, 0, 255), Vec2(2, -2));
+    if (dest) name->setColor(ToColor(SizeLevelTextColor(dest->size)));
+    StyleOutlinedText(name);
   }
   const _GOODSDATA* goods = GetGoodsData(order->goodsId);
   SetVoyageLabel(row, "0/11", goods ? GetLocalString(goods->name) : "");

@@ -37,6 +37,7 @@
 #include "world/port_db.h"
 #include "world/sail_path.h"
 #include "world/world_port.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -158,12 +159,12 @@ int NamePriority(int portId, int startPort, bool onRoute, bool cargo, bool open,
 const std::vector<MapNameSpot>& RouteNameSpots() {
   const Vec2 left(1, 0.5f), right(0, 0.5f), centre(0.5f, 0.5f);
   static const std::vector<MapNameSpot> spots = {
-      {{Vec2(30, 40), Vec2(30, 12)}, {right, right}},
-      {{Vec2(-30, 40), Vec2(-30, 12)}, {left, left}},
-      {{Vec2(0, -16), Vec2(0, -42)}, {centre, centre}},
-      {{Vec2(30, 0), Vec2(30, -26)}, {right, right}},
-      {{Vec2(-30, 0), Vec2(-30, -26)}, {left, left}},
-      {{Vec2(0, 140), Vec2(0, 114)}, {centre, centre}},
+      {{Vec2(30, 46), Vec2(30, 8)}, {right, right}},
+      {{Vec2(-30, 46), Vec2(-30, 8)}, {left, left}},
+      {{Vec2(0, -12), Vec2(0, -50)}, {centre, centre}},
+      {{Vec2(30, 4), Vec2(30, -34)}, {right, right}},
+      {{Vec2(-30, 4), Vec2(-30, -34)}, {left, left}},
+      {{Vec2(0, 144), Vec2(0, 106)}, {centre, centre}},
   };
   return spots;
 }
@@ -224,7 +225,7 @@ void GameShipSelectSailScene::onEnter() {
     SetVoyageLabel(this, "2/4", GetLocalString(ship->name));
     if (auto* level = engine::findLayoutNode<engine::Label>(this, "2/5")) {
       level->setString(GetSizeLevelName(ship->sizeLevel));
-      const MColor3B c = GetSizeLevelColor(ship->sizeLevel);
+      const MColor3B c = SizeLevelTextColor(ship->sizeLevel);
       level->setColor(engine::Color3B(c.r, c.g, c.b));
     }
   }

@@ -46,6 +46,7 @@
 #include "world/news.h"
 #include "world/sail_path.h"
 #include "world/world_port.h"
+#include "screens/common/text_style.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -358,7 +359,7 @@ void GameWorldScene::setMap() {
       showPath(node.get(), "0", false);
       if (auto* name = engine::findLayoutNode<engine::Label>(node.get(), "1")) {
         name->setString(GetLocalString(db->name));
-        name->enableOutline(engine::Color4B(0, 0, 0, 255), 2);
+        StyleOutlinedText(name);
       }
       if (copy == 0 && db->id == __selectedWorldMapPort) setMapCenter(at);
       for (const char* path : {"20", "12", "13"}) showPath(node.get(), path, false);

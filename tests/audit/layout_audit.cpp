@@ -388,6 +388,19 @@ struct Collector {
   }
 
   std::vector<char> inWorld;  // per text: it lies on a map larger than the screen
+  std::vector<Rect> panels;   // the panels drawn so far
+
+  // A text with no box of its own stands on the smallest panel drawn under its anchor point,
+  // and must keep inside it.
+  Rect PanelUnder(engine::Label* l) const {
+    const engine::Vec2 a = l->convertToWorldSpaceAR(engine::Vec2());
+    Rect best;
+    for (const Rect& r : panels) {
+      if (!r.containsPoint(a)) continue;
+      if (best.size.isEmpty() || r.size.width * r.size.height < best.size.width * best.size.height) best = r;
+    }
+    return best;
+  }
 
   // A map larger than the screen is seen through the screen: its names run off the edges and
   // under the panels laid over it, as on any map.
@@ -404,6 +417,7 @@ struct Collector {
                        (dynamic_cast<engine::LayerColor*>(n) && n->getDisplayedOpacity() >= 230);
     if (!panel && !dynamic_cast<engine::Sprite*>(n)) return;
     Rect r = WorldBox(n);
+    if (dynamic_cast<engine::Scale9Sprite*>(n)) panels.push_back(r);
     for (size_t i = texts.size(); i-- > 0;) {
       if (!panel && !inWorld[i]) continue;
       const Rect& t = texts[i].ink;
@@ -438,6 +452,7 @@ struct Collector {
       texts.clear();
       owners.clear();
       inWorld.clear();
+      panels.clear();
     }
     if (auto* view = dynamic_cast<engine::ScrollView*>(n)) {
       Rect r = WorldBox(view);
@@ -483,8 +498,16 @@ struct Collector {
     t.path = PathOf(l, root);
     t.text = l->getString();
     t.room = RoomOf(l);
+    if (t.room.size.isEmpty() && !world) t.room = PanelUnder(l);
     t.lines = l->getLines();
     t.missingGlyphs = l->getMissingGlyphCount();
+    const engine::Color4B ink = l->getTextColor();
+    const engine::Color3B node = l->getDisplayedColor();
+    t.colour = engine::Color3B(uint8_t(ink.r * node.r / 255), uint8_t(ink.g * node.g / 255),
+                               uint8_t(ink.b * node.b / 255));
+    t.fontSize = l->getFontSize();
+    t.outline = l->getOutlineWidth();
+    t.shadowAlpha = l->isShadowEnabled() ? l->getShadowColor().a : 0;
     texts.push_back(std::move(t));
     owners.push_back(l);
     inWorld.push_back(world);
@@ -695,6 +718,12 @@ int main(int argc, char** argv) {
                 for (const audit::Fault& f : faults)
                   for (const audit::ShownText& t : col.texts)
                     if (t.path == f.path && t.text == f.text) Outline(pic, t.ink, scale, 0xFFFF2020u);
+                // One screen looked at closely: its picture whole as well.
+                if (!opt.only.empty()) {
+                  std::string file = c.name + "-" + lang.code + "-" + sizeName + ".png";
+                  std::replace(file.begin(), file.end(), ' ', '_');
+                  IMG_SavePNG(pic, (fs::path(opt.out) / file).string().c_str());
+                }
                 if (tile.picture) SDL_FreeSurface(tile.picture);
                 tile.picture = pic;
               }

@@ -9,8 +9,8 @@
 
 namespace audit {
 
-const char* const kFaultKinds[] = {"glyph",   "korean",  "english", "line-break",
-                                   "screen",  "box",     "overlap"};
+const char* const kFaultKinds[] = {"glyph", "korean", "english", "line-break",
+                                   "screen", "box", "overlap", "style"};
 const int kFaultKindCount = int(sizeof kFaultKinds / sizeof kFaultKinds[0]);
 
 namespace {
@@ -39,6 +39,14 @@ const char* CodeOf(int language) {
   const char* code = GetLocalLanguageCode();
   SetLocalLanguage(saved);
   return code;
+}
+
+// A pure primary or secondary (red, lime, blue, cyan, magenta) reads harshly as text.
+bool IsHarsh(engine::Color3B c) {
+  auto high = [](uint8_t v) { return v >= 235; };
+  auto low = [](uint8_t v) { return v <= 40; };
+  int highs = high(c.r) + high(c.g) + high(c.b), lows = low(c.r) + low(c.g) + low(c.b);
+  return highs >= 1 && lows >= 1 && highs + lows == 3;
 }
 
 std::string Describe(const engine::Rect& r) {
@@ -126,6 +134,16 @@ std::vector<Fault> CheckTexts(const std::vector<ShownText>& texts, int language,
           add(t, "line-break", "line " + std::to_string(i + 1) + " ends with an opening bracket");
       }
     }
+
+    // The text style: a thin outline or a soft shadow, never both; an outline of at most a
+    // tenth of the font size (and 1 for small text); no harsh colour.
+    if (t.outline > 0 && t.shadowAlpha > 0)
+      add(t, "style", "outline and shadow together");
+    if (t.outline > std::max(1.0f, t.fontSize / 10.0f) + 0.01f)
+      add(t, "style", "outline " + std::to_string(t.outline) + " on " + std::to_string(int(t.fontSize)) + " pt");
+    if (t.shadowAlpha > 160 && t.outline == 0 && t.fontSize < 40)
+      add(t, "style", "hard shadow");
+    if (IsHarsh(t.colour)) add(t, "style", "harsh colour");
 
     if (!t.clipped && Overhang(t.ink, screenRect) > kSlack)
       add(t, "screen", "text " + Describe(t.ink) + " outside the screen");

@@ -18,6 +18,11 @@ struct ShownText {
   std::vector<std::string> lines;
   int missingGlyphs = 0;
   bool clipped = false;      // partly hidden by a scrolling list (fit is not judged)
+  // The look: drawn colour, font size, outline width (0 none), shadow opacity (0 none).
+  engine::Color3B colour = engine::Color3B(255, 255, 255);
+  float fontSize = 0;
+  int outline = 0;
+  int shadowAlpha = 0;
 };
 
 struct Fault {

@@ -85,6 +85,31 @@ TEST_F(TextChecks, EnglishLeftInAnotherLanguageIsFound) {
   EXPECT_EQ(Kinds({Text("OK", Rect(10, 10, 50, 20))}, LANG_JAPANESE), "");
 }
 
+TEST_F(TextChecks, TheTextStyleIsKept) {
+  struct Case { int outline, shadowAlpha; engine::Color3B colour; float size; const char* kinds; };
+  const Case cases[] = {
+      {1, 0, engine::Color3B(255, 255, 255), 16, ""},
+      {2, 0, engine::Color3B(255, 255, 255), 24, ""},
+      {0, 110, engine::Color3B(255, 255, 255), 16, ""},
+      {2, 110, engine::Color3B(255, 255, 255), 24, "style"},   // outline and shadow
+      {2, 0, engine::Color3B(255, 255, 255), 14, "style"},     // too heavy for 14 pt
+      {0, 255, engine::Color3B(255, 255, 255), 16, "style"},   // hard shadow
+      {1, 0, engine::Color3B(0, 255, 0), 16, "style"},         // lime
+      {1, 0, engine::Color3B(255, 0, 0), 16, "style"},         // red
+      {1, 0, engine::Color3B(255, 164, 56), 16, ""},           // the toned class orange
+      {0, 0, engine::Color3B(27, 42, 74), 16, ""},             // ink
+  };
+  for (const Case& c : cases) {
+    ShownText t = Text("Port", Rect(10, 10, 50, 20));
+    t.outline = c.outline;
+    t.shadowAlpha = c.shadowAlpha;
+    t.colour = c.colour;
+    t.fontSize = c.size;
+    SCOPED_TRACE(std::to_string(c.outline) + "/" + std::to_string(c.shadowAlpha) + " at " + std::to_string(c.size));
+    EXPECT_EQ(Kinds({t}, LANG_ENGLISH), c.kinds);
+  }
+}
+
 TEST_F(TextChecks, TextsOverOneAnotherAreFoundOnce) {
   std::vector<ShownText> texts = {Text("a", Rect(10, 10, 100, 20)), Text("b", Rect(100, 15, 100, 20)),
                                   Text("c", Rect(300, 10, 100, 20))};

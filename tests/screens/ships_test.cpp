@@ -33,6 +33,7 @@
 #include "tests/screens/screen_fixture.h"
 #include "world/my_port.h"
 #include "world/port_db.h"
+#include "screens/common/text_style.h"
 
 namespace {
 
@@ -759,7 +760,8 @@ TEST_F(ShipListTest, ResourceBarShowsThePlayersNumbersOnTheListAndTheShop) {
   EXPECT_EQ(TextAt(shop, "1/0/0/100"), Cost(-500));
   auto* gold = engine::findLayoutNode<engine::Label>(shop, "1/0/0/100");
   ASSERT_TRUE(gold);
-  EXPECT_EQ(gold->getTextColor(), engine::Color4B(255, 0, 0, 255));
+  // A debt is drawn in the warning colour of the text style.
+  EXPECT_EQ(gold->getTextColor(), engine::Color4B(kTextWarningOnDark.r, kTextWarningOnDark.g, kTextWarningOnDark.b, 255));
   SetResourceBarView({});
 }
 
