@@ -92,9 +92,9 @@ std::vector<Row> Rows(const AwayLedger& l) {
   if (l.voyages.empty()) rows.push_back({L("없음")});
   for (const AwayVoyage& v : l.voyages) {
     rows.push_back({FormatText("%s: %s", {L(v.shipName.c_str()), RouteText(v)})});
-    rows.push_back({FormatText(GetLocalString("화물 %s · 받을 골드 %s · 별 %s · 경험치 +%s · 손상 +%s"),
-                               {CargoText(v.cargo), Number(v.gold), Number(v.stars), Number(v.exp),
-                                Number(static_cast<long long>(v.damage))})});
+    rows.push_back({FormatText(GetLocalString("화물: %s"), {CargoText(v.cargo)})});
+    rows.push_back({FormatText(GetLocalString("받을 골드 %s · 별 %s · 경험치 +%s · 손상 +%s"),
+                               {Number(v.gold), Number(v.stars), Number(v.exp), Number(static_cast<long long>(v.damage))})});
   }
   rows.push_back({L("지금 선박"), true});
   for (const AwayShip& s : l.ships) {
@@ -201,7 +201,7 @@ class AwayLedgerPanel : public Node {
 
     // The company as it was left and as it is now, with the difference.
     y -= 36;
-    const float third = inner / 3.0f;
+    const float widths[] = {inner * 0.3f, inner * 0.28f, inner * 0.42f};
     struct Counter {
       std::string text;
       long long diff;
@@ -214,11 +214,13 @@ class AwayLedgerPanel : public Node {
         {FormatText(GetLocalString("레벨 %d · 경험치 %s → 레벨 %d · 경험치 %s (+%s)"),
                     {l.levelLeft, Number(l.expLeft), l.levelNow, Number(l.expNow), Number(l.expGained)}),
          l.expGained}};
+    float x = 35;
     for (int i = 0; i < 3; ++i) {
       RefPtr<engine::Label> c =
-          Text(counters[i].text, 18, counters[i].diff < 0 ? kMinus : (counters[i].diff > 0 ? kPlus : kInk), third - 12, 3 + i);
-      c->setPosition(35 + third * float(i), y);
+          Text(counters[i].text, 18, counters[i].diff < 0 ? kMinus : (counters[i].diff > 0 ? kPlus : kInk), widths[i] - 12, 3 + i);
+      c->setPosition(x, y);
       panel->addChild(c);
+      x += widths[i];
     }
     // Where the gold went: the lines add up to the change above.
     y -= 30;
