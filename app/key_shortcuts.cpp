@@ -13,6 +13,7 @@
 #include "engine/scene.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/common/away_ledger_panel.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/popup_scene.h"
 #include "screens/common/screen_metrics.h"
@@ -38,7 +39,7 @@ Node* g_help = nullptr;
 engine::Node* ShortcutScreen() {
   engine::Scene* running = engine::Director::instance().getRunningScene();
   if (!running || PopupScene::sharedScene() || GameCommunityScene::sharedScene() ||
-      IsTutorialStepRunning())
+      IsTutorialStepRunning() || GetAwayLedgerPanel())
     return nullptr;
   for (const auto& child : running->getChildren()) {
     auto* screen = dynamic_cast<GameScene*>(child.get());
@@ -222,6 +223,7 @@ void InstallKeyShortcuts() {
   engine::KeyFocus& focus = engine::KeyFocus::instance();
   focus.setRootProvider([]() -> Node* {
     if (g_help) return g_help;
+    if (Node* ledger = GetAwayLedgerPanel()) return ledger;
     if (PopupScene* p = PopupScene::sharedScene()) return p;
     if (Node* panel = GetDesktopOptionsPanel()) return panel;
     if (GameCommunityScene* c = GameCommunityScene::sharedScene()) return c;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "economy/company_watch.h"
 #include "economy/counter_guard.h"
 #include "economy/model_hooks.h"
 #include "economy/play_record.h"
@@ -43,16 +44,20 @@ int GetGold() { return ReadArea(rm.coinArea); }
 void SetGold(int value) { GuardStore(rm.coinArea, value); }
 void AddGold(int amount, const char* reason) {
   if (amount == 0) return;
-  SetGold(AddClamped(GetGold(), amount));
+  const int before = GetGold();
+  SetGold(AddClamped(before, amount));
   Log("Gold", reason, amount, GetGold());
+  if (auto& w = GetCompanyWatch().gold) w(GetGold() - before, reason);
 }
 
 int GetCristal() { return ReadArea(rm.cristalArea); }
 void SetCristal(int value) { GuardStore(rm.cristalArea, std::max(value, 0)); }
 void AddCristal(int amount, const char* reason) {
   if (amount == 0) return;
-  SetCristal(AddClamped(GetCristal(), amount));
+  const int before = GetCristal();
+  SetCristal(AddClamped(before, amount));
   Log("Star", reason, amount, GetCristal());
+  if (auto& w = GetCompanyWatch().stars) w(GetCristal() - before, reason);
 }
 
 int GetPassToken() { return ReadText(_passToken, sizeof _passToken); }

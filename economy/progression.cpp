@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "economy/celebration_view.h"
+#include "economy/company_watch.h"
 #include "economy/currency.h"
 #include "economy/model_hooks.h"
 #include "economy/play_record.h"
@@ -69,6 +70,7 @@ void AddExp(int amount) {
   const int bonus = static_cast<int>(static_cast<float>(amount) * skill / 100.0f);
   amount = AddClamped(amount, bonus);
   rm.exp = AddClamped(rm.exp, amount);
+  if (auto& w = GetCompanyWatch().exp) w(amount);
   if (rm.exp < GetNextExp(rm.level)) {
     CallSave(false);
     return;

@@ -3,6 +3,7 @@
 #include "economy/currency.h"
 #include "economy/model_hooks.h"
 #include "economy/play_record.h"
+#include "fleet/away_ledger.h"
 #include "fleet/cargo.h"
 #include "fleet/goods.h"
 #include "fleet/ship.h"
@@ -22,6 +23,7 @@ void UpdatePlayDataSec() {
   clEmployeeManager::share()->updateSec();
   rm.worldItemSec = AddClamped(rm.worldItemSec, -1);
   UpateVIPGoodsSec();
+  AwayLedgerTickDone();
 }
 
 void BindFleetHooks() {

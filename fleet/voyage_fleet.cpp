@@ -6,6 +6,7 @@
 #include "economy/model_hooks.h"
 #include "economy/play_record.h"
 #include "economy/text_format.h"
+#include "fleet/away_ledger.h"
 #include "fleet/fleet_math.h"
 #include "fleet/fleet_view.h"
 #include "fleet/goods.h"
@@ -69,7 +70,9 @@ void UpdateSailingShipDatasSec() {
   std::vector<clSailingShipData*> arrived;
   bool playerArrived = false;
   for (clSailingShipData* v : voyages) {
+    AwayLedgerBeforeVoyage(*v);
     v->updateSec();
+    AwayLedgerAfterVoyage(*v);
     if (v->currentPortId != v->finishPortId) continue;
     arrived.push_back(v);
     if (v->kind != kVoyageKindPlayer) continue;

@@ -8,6 +8,7 @@
 #include "economy/data_record.h"
 #include "economy/new_game.h"
 #include "economy/play_record.h"
+#include "fleet/away_ledger.h"
 #include "fleet/cargo.h"
 #include "fleet/game_tick.h"
 #include "fleet/goods.h"
@@ -284,6 +285,8 @@ bool Load() {
   __saveDataIndex = std::max(__saveDataIndex, floor);
   sys.gameLoaded = true;
   if (!record.empty()) {
+    // The stamp of the last tick before the game was left: the ledger of the absence starts.
+    BeginAwayLedger(rm.curTimeSec);
     UpdatePlayDataSec();
     AdjustPlayDataAfterLoad();
   }

@@ -6,6 +6,7 @@
 #include "fleet/goods.h"
 #include "fleet/ship.h"
 #include "foundation/host_bridge.h"
+#include "screens/common/away_ledger_panel.h"
 #include "staff/skill_db.h"
 #include "world/humor.h"
 #include "world/news.h"
@@ -30,4 +31,8 @@ void M_Update() {
   M_UpdateLocalNotifications();
 }
 
-void M_UpdateSec() { UpdatePlayDataSec(); }
+void M_UpdateSec() {
+  UpdatePlayDataSec();
+  // After the tick that caught up with the time away: its ledger, when it is worth showing.
+  UpdateAwayLedgerPanel();
+}

@@ -45,11 +45,14 @@
 #include "engine/sprite.h"
 #include "engine/sprite_frame.h"
 #include "engine/testing.h"
+#include "fleet/away_ledger.h"
 #include "fleet/goods.h"
 #include "fleet/cargo.h"
 #include "fleet/ship.h"
 #include "fleet/voyage.h"
+#include "world/news.h"
 #include "online/quor_network.h"
+#include "screens/common/away_ledger_panel.h"
 #include "screens/common/celebrations.h"
 #include "screens/staff/employee_info_scene.h"
 #include "screens/tutorial/tutorial.h"
@@ -323,6 +326,45 @@ std::vector<Case> Cases() {
                    OpenPopupCost("클래식 정장", "이 의상으로 갈아입힐까요?", nullptr, 1, 1, 999999999);
                  })});
   out.push_back({"toast", State::New, PopupOver([] { OpenToast("저장되었습니다."); }), 20, true});
+  // The ledger of a long absence of the late-game company: every ship back with a voyage,
+  // the largest amounts, news and the owned ports.
+  out.push_back({"away ledger", State::Full, PopupOver([] {
+                   AwayLedger l;
+                   l.leftAt = 1;
+                   l.cameAt = 1 + 29 * 86400 + 23 * 3600;
+                   l.goldLeft = 999999999;
+                   l.goldNow = 1;
+                   l.starsLeft = 999999;
+                   l.starsNow = 999999;
+                   l.levelLeft = 59;
+                   l.expLeft = 999999;
+                   l.levelNow = 60;
+                   l.expNow = 999999;
+                   l.expGained = 9999999;
+                   l.gold = {{"Salary", -99999999}, {"Level Up", 99999999}, {"Sail gold", 9999}};
+                   l.salaryPaid = 99999999;
+                   l.salaryStaff = 31;
+                   for (const _SHIPDATA& s : _myShipList) {
+                     AwayVoyage v;
+                     v.shipUid = s.uid;
+                     v.shipName = s.name;
+                     v.startPort = kStartPort;
+                     v.ports = {NotOwnedPort(), kStartPort};
+                     for (size_t g = 0; g < 3 && g < __goodsDB.size(); ++g) v.cargo.push_back({__goodsDB[g].id, 99});
+                     v.gold = 999999999;
+                     v.stars = 999;
+                     v.exp = 99999;
+                     v.damage = 9;
+                     l.voyages.push_back(v);
+                     l.ships.push_back({s.uid, s.name, 0, kStartPort, 43199, false});
+                   }
+                   for (const _NEWSMANAGER& n : __newsList) {
+                     l.newsStarted.push_back({n.id, n.title, {kStartPort}});
+                     if (l.newsStarted.size() >= 4) break;
+                   }
+                   for (const _MYPORT* p : __myPortList) l.ports.push_back({p->id, 99, true});
+                   OpenAwayLedgerPanel(l);
+                 })});
   return out;
 }
 
