@@ -53,12 +53,13 @@ Server StartServer(const std::string& data) {
   return s;
 }
 
-// The game clock of a play: noon UTC of a fixed day for a data folder's first play, an hour
-// later for each play after it, so the day's orders (drawn from the start time) and every time
-// a play sees are the same on each run.
-std::string PlayClock(const std::string& dataDir) {
-  static std::map<std::string, int> plays;
-  return std::to_string(1773144000 + 3600 * plays[dataDir]++);
+// The game clock of a play: noon UTC of a fixed day for the first play, an hour later for each
+// play after it on any computer, so the day's orders (drawn from the start time) and every time a
+// play sees are the same on each run, and a later play on the second computer is later for the
+// first one too.
+std::string PlayClock(const std::string&) {
+  static int plays = 0;
+  return std::to_string(1773144000 + 3600 * plays++);
 }
 
 // Plays a script with the real game; the exit status.
