@@ -17,6 +17,7 @@
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
 #include "screens/common/online_hooks.h"
+#include "screens/common/list_rows.h"
 #include "screens/ships/ship_screen_util.h"
 #include "screens/ships/ui_list_node.h"
 #include "world/port_db.h"
@@ -122,9 +123,9 @@ void GameShipLoadListScene::setList() {
     if (!o) continue;
     engine::LayoutReader reader;
     reader.addLoader("UIListNode", UIListNodeLoader::loader());
-    RefPtr<Node> row = reader.load(kRowFile);
+    RefPtr<Node> row = LoadListRow(reader, kRowFile, view);
     if (!row) continue;
-    row->setPosition(engine::Vec2(480, height - 40 - kRowHeight * float(rows_.size())));
+    row->setPosition(engine::Vec2(ListRowCenterX(view), height - 40 - kRowHeight * float(rows_.size())));
     row->setTag(i);
     translateLabelAll(row.get());
     view->getContainer()->addChild(row);

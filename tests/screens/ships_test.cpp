@@ -848,6 +848,32 @@ TEST_F(ShipScreens, CargoListShowsOneRowPerOrderAndStarsForStarOrders) {
   EXPECT_FALSE(VisibleAt(list, "0/3"));
 }
 
+TEST_F(WideShipListTest, CargoRowsSpanTheListWithTheRewardAtTheRightEnd) {
+  _GOODSORDER o{};
+  o.goodsId = 100;
+  o.goodsType = GetGoodsData(100)->type;
+  o.uniqId = 1;
+  o.shipUid = rm.myShipID;
+  o.portId = kStartPort;
+  o.finishPortId = 127;
+  o.profit = 4200;
+  o.quantity = 1;
+  __myGoodsList.push_back(o);
+  GameShipLoadListScene* list = Push<GameShipLoadListScene>(GameShipLoadListScene::scene());
+  ASSERT_EQ(list->rows().size(), 1u);
+  auto* view = dynamic_cast<engine::ScrollView*>(engine::findLayoutNode(list, "0/0"));
+  Node* background = engine::findLayoutNode(list->rows()[0], "0/#0");
+  Node* reward = engine::findLayoutNode(list->rows()[0], "0/12");
+  ASSERT_TRUE(view && background && reward);
+  const auto [viewLeft, viewRight] = WorldSpanX(view);
+  EXPECT_GT(viewRight - viewLeft, 1100.0f);
+  const auto [left, right] = WorldSpanX(background);
+  EXPECT_GE(left, viewLeft);
+  EXPECT_LE(right, viewRight);
+  EXPECT_GE(right - left, viewRight - viewLeft - 64);
+  EXPECT_GT(reward->convertToWorldSpace(engine::Vec2()).x, viewRight - 200);
+}
+
 // ---- list item node ----
 
 TEST_F(ShipScreens, BuyShipRowBelowTheLevelOnlyTellsWhy) {
