@@ -110,13 +110,13 @@ TEST_F(OnlinePlay, TwoPlayersThenTheFirstMovesToAThirdComputer) {
 
   // The second player reads the board and posts on it.
   {
-    const PlayResult r = e2e::Play(b, e2e::ScriptWithPrefix(b, "talk.txt", "frames 300\ntap 570 198\nframes 45", "online_talk.txt"), url);
+    const PlayResult r = e2e::Play(b, e2e::ScriptWithPrefix(b, "talk.txt", "frames 300\ntap-button-if press_AwayClose\nframes 30\ntap 570 198\nframes 45\ntap-button-if press_AwayClose\nframes 30", "online_talk.txt"), url);
     ASSERT_EQ(r.status, 0) << Describe(r);
   }
   EXPECT_EQ(Posts(TalkBoard(server_), 30, idB), (std::vector<std::string>{"Fair winds from the second captain"}));
 
   // The first player moves the company: the options page shows the code, a third computer takes it.
-  const PlayResult shown = e2e::Play(a, e2e::ScriptWithPrefix(a, "move.txt", "frames 300\ntap 570 198\nframes 45", "online_move_code.txt"), url);
+  const PlayResult shown = e2e::Play(a, e2e::ScriptWithPrefix(a, "move.txt", "frames 300\ntap-button-if press_AwayClose\nframes 30\ntap 570 198\nframes 45\ntap-button-if press_AwayClose\nframes 30", "online_move_code.txt"), url);
   ASSERT_EQ(shown.status, 0) << Describe(shown);
   const std::string code = e2e::EchoedLabel(shown, "10000/0/10/0/933", 2);
   const std::string gold = e2e::EchoedLabel(shown, "10000/1/0/0/100");
