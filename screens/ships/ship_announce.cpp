@@ -1,5 +1,6 @@
 #include "screens/ships/ship_announce.h"
 
+#include "economy/text_format.h"
 #include "fleet/ship.h"
 #include "foundation/local_text.h"
 #include "screens/ships/ship_screen_util.h"
@@ -19,7 +20,7 @@ const struct {
 
 std::vector<std::string> ShipPurchaseAnnouncements(const char* modelNameKey) {
   std::vector<std::string> out;
-  out.push_back(ships::Format(GetLocalString("%s 배를 구입하셨습니다."), GetLocalString(modelNameKey ? modelNameKey : "")));
+  out.push_back(FormatText(GetLocalString("%s 배를 구입하셨습니다."), {GetLocalString(modelNameKey ? modelNameKey : "")}));
   for (const auto& c : kComplete) {
     const int models = GetShipDataCountInCategory(c.word);
     if (models > 0 && models == GetMyShipUniqCountByCategory(c.word)) out.push_back(GetLocalString(c.text));

@@ -251,7 +251,7 @@ void GameShipInfoScene::enterShop() {
   discount_ = 0;
   if (rm.level < s->level) {
     runState("ship info lock");
-    ships::SetText(this, "0/0/2", Format(GetLocalString("레벨 %d 이후 구매 가능"), s->level));
+    ships::SetText(this, "0/0/2", FormatText(GetLocalString("레벨 %d 이후 구매 가능"), {s->level}));
   } else if (rm.level == s->level && owned == 0) {
     runState("new");
     discount_ = s->offerTime == 0 ? 50.0f : 25.0f;
