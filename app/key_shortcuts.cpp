@@ -15,6 +15,7 @@
 #include "foundation/sound.h"
 #include "screens/common/away_ledger_panel.h"
 #include "screens/common/game_hooks.h"
+#include "screens/common/modal_input.h"
 #include "screens/common/popup_scene.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/community/community_desktop_options.h"
@@ -77,30 +78,11 @@ class KeyHelp : public Node {
   void onEnter() override {
     Node::onEnter();
     g_help = this;
-    touches_ = engine::EventListenerTouchOneByOne::create();
-    touches_->setSwallowTouches(true);
-    touches_->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    touches_->onTouchEnded = [this](engine::Touch*, engine::Event*) { close(); };
-    engine::EventDispatcher& ev = engine::Director::instance().getEventDispatcher();
-    ev.addEventListenerWithSceneGraphPriority(touches_, this);
-    // In front of the screen: Esc and Enter close the help and go no further.
-    keys_ = engine::EventListenerKeyboard::create();
-    keys_->onKeyPressed = [](KeyCode k, engine::Event* e) {
-      if (k == KeyCode::Back || k == KeyCode::Enter) e->stopPropagation();
-    };
-    keys_->onKeyReleased = [this](KeyCode k, engine::Event* e) {
-      if (k != KeyCode::Back && k != KeyCode::Enter) return;
-      e->stopPropagation();
-      close();
-    };
-    ev.addEventListenerWithSceneGraphPriority(keys_, this);
+    // In front of the screen: a tap anywhere, Esc and Enter close the help and go no further.
+    input_.attach(this, this, {.close = [this] { close(); }, .tapped = [this] { close(); }});
   }
   void onExit() override {
-    engine::EventDispatcher& ev = engine::Director::instance().getEventDispatcher();
-    if (touches_) ev.removeEventListener(touches_.get());
-    if (keys_) ev.removeEventListener(keys_.get());
-    touches_ = nullptr;
-    keys_ = nullptr;
+    input_.detach();
     if (g_help == this) g_help = nullptr;
     Node::onExit();
   }
@@ -153,8 +135,7 @@ class KeyHelp : public Node {
       y -= rowH;
     }
   }
-  RefPtr<engine::EventListenerTouchOneByOne> touches_;
-  RefPtr<engine::EventListenerKeyboard> keys_;
+  ModalInput input_;
 };
 
 RefPtr<engine::EventListenerKeyboard> g_keys;

@@ -20,6 +20,7 @@
 #include "foundation/sound.h"
 #include "screens/common/game_hooks.h"
 #include "screens/common/game_scene.h"
+#include "screens/common/modal_input.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/community/community_ui.h"
 #include "screens/port/port_scene.h"
@@ -141,29 +142,11 @@ class AwayLedgerPanel : public Node {
   void onEnter() override {
     Node::onEnter();
     g_panel = this;
-    engine::EventDispatcher& ev = engine::Director::instance().getEventDispatcher();
     // Modal: touches outside the panel's own controls go no further.
-    touches_ = engine::EventListenerTouchOneByOne::create();
-    touches_->setSwallowTouches(true);
-    touches_->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    ev.addEventListenerWithSceneGraphPriority(touches_, dim_.get());
-    keys_ = engine::EventListenerKeyboard::create();
-    keys_->onKeyPressed = [](KeyCode k, engine::Event* e) {
-      if (k == KeyCode::Back || k == KeyCode::Enter) e->stopPropagation();
-    };
-    keys_->onKeyReleased = [this](KeyCode k, engine::Event* e) {
-      if (k != KeyCode::Back && k != KeyCode::Enter) return;
-      e->stopPropagation();
-      close();
-    };
-    ev.addEventListenerWithSceneGraphPriority(keys_, this);
+    input_.attach(dim_.get(), this, {.close = [this] { close(); }});
   }
   void onExit() override {
-    engine::EventDispatcher& ev = engine::Director::instance().getEventDispatcher();
-    if (touches_) ev.removeEventListener(touches_.get());
-    if (keys_) ev.removeEventListener(keys_.get());
-    touches_ = nullptr;
-    keys_ = nullptr;
+    input_.detach();
     if (g_panel == this) g_panel = nullptr;
     Node::onExit();
   }
@@ -270,8 +253,7 @@ class AwayLedgerPanel : public Node {
   }
 
   RefPtr<engine::LayerColor> dim_;
-  RefPtr<engine::EventListenerTouchOneByOne> touches_;
-  RefPtr<engine::EventListenerKeyboard> keys_;
+  ModalInput input_;
 };
 
 bool MainScreenRuns(engine::Scene* running) {

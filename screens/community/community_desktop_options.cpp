@@ -16,6 +16,7 @@
 #include "foundation/host_bridge.h"
 #include "foundation/local_text.h"
 #include "foundation/sound.h"
+#include "screens/common/modal_input.h"
 #include "screens/common/screen_metrics.h"
 #include "screens/community/community_scene.h"
 
@@ -75,31 +76,14 @@ class DesktopOptionsPanel : public Node {
 
   void onEnter() override {
     Node::onEnter();
-    engine::EventDispatcher& ev = engine::Director::instance().getEventDispatcher();
-    touches_ = engine::EventListenerTouchOneByOne::create();
-    touches_->setSwallowTouches(true);
-    // Whatever the panel's controls do not take stays here: nothing below it reacts.
-    touches_->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    ev.addEventListenerWithSceneGraphPriority(touches_, dim_.get());
-    keys_ = engine::EventListenerKeyboard::create();
-    keys_->onKeyPressed = [this](engine::KeyCode k, engine::Event* e) {
-      key(k);
-      e->stopPropagation();
-    };
-    keys_->onKeyReleased = [this](engine::KeyCode k, engine::Event* e) {
-      if (k == engine::KeyCode::Back) close();
-      e->stopPropagation();
-    };
-    ev.addEventListenerWithSceneGraphPriority(keys_, dim_.get());
+    // Whatever the panel's controls do not take stays here: nothing below it reacts. The panel
+    // reads every key itself.
+    input_.attach(dim_.get(), dim_.get(), {.close = [this] { close(); }, .key = [this](engine::KeyCode k) { key(k); }});
     scheduleUpdate();
   }
 
   void onExit() override {
-    engine::EventDispatcher& ev = engine::Director::instance().getEventDispatcher();
-    if (touches_) ev.removeEventListener(touches_.get());
-    if (keys_) ev.removeEventListener(keys_.get());
-    touches_ = nullptr;
-    keys_ = nullptr;
+    input_.detach();
     if (s_openPanel == this) s_openPanel = nullptr;
     Node::onExit();
   }
@@ -298,8 +282,7 @@ class DesktopOptionsPanel : public Node {
   RefPtr<engine::ControlButton> window_, minus_, plus_, notify_;
   RefPtr<engine::Label> scale_;
   RefPtr<Node> focus_;
-  RefPtr<engine::EventListenerTouchOneByOne> touches_;
-  RefPtr<engine::EventListenerKeyboard> keys_;
+  ModalInput input_;
   int row_ = kMusic;
   bool shownFull_ = false;
 };
